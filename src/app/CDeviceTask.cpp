@@ -50,7 +50,7 @@ void CDeviceTask::RunTransfer()
     } catch (const CException& error) {
         // A transaction aborted by the client's Cancel also lands here; once the user asked to
         // stop, whatever went wrong is no news to them.
-        if (IsCancelRequested() || error.ErrorText().isEmpty()) {
+        if (IsCancelRequested() || error.IsCancellation()) {
             m_outcome = Outcome::Cancelled;
         } else {
             m_outcome = Outcome::Failed;

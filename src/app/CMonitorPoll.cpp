@@ -74,7 +74,7 @@ MonitorSnapshot CMonitorPoll::GetSnapshot() const
 void CMonitorPoll::AbortIfStopped() const
 {
     if (m_stop)
-        throw CPrivateException(QString());
+        throw CPrivateException::Cancellation();
 }
 
 void CMonitorPoll::PollTask()

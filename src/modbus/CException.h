@@ -22,5 +22,8 @@ public:
     // The whole message, uncut.
     virtual QString ErrorText() const;
 
+    // True for the error that stands for the user's cancel: whoever catches it shows nothing.
+    virtual bool IsCancellation() const { return false; }
+
     const char* what() const noexcept override;
 };

@@ -53,6 +53,25 @@ void CheckRange(std::uint16_t address, std::size_t count, std::size_t available,
         throw std::out_of_range("Modbus buffer smaller than the count");
 }
 
+// Splits the `count` items from `address` into requests of at most `chunk` items and calls
+// step(chunk address, chunk size, items before the chunk) for each, in address order.
+template <typename Step>
+void ForEachChunk(std::uint16_t address, std::size_t count, std::uint16_t chunk, Step step)
+{
+    for (std::size_t done = 0; done < count; done += chunk) {
+        const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(chunk, count - done));
+        step(static_cast<std::uint16_t>(address + done), size, done);
+    }
+}
+
+// The registers of a checked read answer (unit, function, byte count, then high byte and low
+// byte of each register) into `values`, one per register.
+void DecodeRegisters(std::span<const std::uint8_t> response, std::span<std::uint16_t> values)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint16_t>((response[3 + 2 * i] << 8) | response[4 + 2 * i]);
+}
+
 } // namespace
 
 // Chunk sizes. Mode 2 (the slow link) keeps requests short. Otherwise a chunk is as large as
@@ -144,17 +163,14 @@ bool CModbusInterface::ReadBits(std::uint8_t function, const char* name, std::ui
                                 std::uint16_t count, std::span<std::uint8_t> bits)
 {
     CheckRange(address, count, bits.size(), (static_cast<std::size_t>(count) + 7) / 8);
-    const std::uint16_t chunk = ChunkSizes().bits;
-    for (std::size_t done = 0; done < count; done += chunk) {
-        const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(chunk, count - done));
-        const auto at = static_cast<std::uint16_t>(address + done);
+    ForEachChunk(address, count, ChunkSizes().bits, [&](std::uint16_t at, std::uint16_t size, std::size_t done) {
         const auto request = CModbusRequest::ReadBits(
             UnitId(), static_cast<CModbusRequest::Function>(function), at, size);
         Trace(QStringLiteral("%1: adrs=%2 size=%3\n").arg(QLatin1String(name)).arg(at + 1).arg(size));
         const auto response = Transact(request, name, at, size);
         const std::size_t bytes = (static_cast<std::size_t>(size) + 7) / 8;
         std::copy_n(response.begin() + 3, bytes, bits.begin() + static_cast<std::ptrdiff_t>(done / 8));
-    }
+    });
     return true;
 }
 
@@ -162,16 +178,11 @@ bool CModbusInterface::ReadHoldingRegisters(std::uint16_t address, std::uint16_t
                                             std::span<std::uint16_t> values)
 {
     CheckRange(address, count, values.size(), count);
-    const std::uint16_t chunk = ChunkSizes().readRegisters;
-    for (std::size_t done = 0; done < count; done += chunk) {
-        const auto size = static_cast<std::uint8_t>(std::min<std::size_t>(chunk, count - done));
-        const auto at = static_cast<std::uint16_t>(address + done);
+    ForEachChunk(address, count, ChunkSizes().readRegisters, [&](std::uint16_t at, std::uint16_t size, std::size_t done) {
         const auto request = CModbusRequest::ReadRegisters(UnitId(), at, size);
         Trace(QStringLiteral("ReadHoldingRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size));
-        const auto response = Transact(request, kReadRegistersName, at, size);
-        for (std::size_t i = 0; i < size; ++i)
-            values[done + i] = static_cast<std::uint16_t>((response[3 + 2 * i] << 8) | response[4 + 2 * i]);
-    }
+        DecodeRegisters(Transact(request, kReadRegistersName, at, size), values.subspan(done, size));
+    });
     return true;
 }
 
@@ -179,14 +190,11 @@ bool CModbusInterface::WriteMultipleRegisters(std::uint16_t address, std::uint16
                                               std::span<const std::uint16_t> values)
 {
     CheckRange(address, count, values.size(), count);
-    const std::uint16_t chunk = ChunkSizes().writeRegisters;
-    for (std::size_t done = 0; done < count; done += chunk) {
-        const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(chunk, count - done));
-        const auto at = static_cast<std::uint16_t>(address + done);
+    ForEachChunk(address, count, ChunkSizes().writeRegisters, [&](std::uint16_t at, std::uint16_t size, std::size_t done) {
         const auto request = CModbusRequest::WriteRegisters(UnitId(), at, values.subspan(done, size));
         Trace(QStringLiteral("WriteMultipleRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size));
         Transact(request, kWriteRegistersName, at, size);
-    }
+    });
     return true;
 }
 
@@ -199,7 +207,8 @@ bool CModbusInterface::WriteSingleCoil(std::uint16_t address, bool on)
 }
 
 std::vector<std::uint8_t> CModbusInterface::Transact(const CModbusRequest& request, const char* name,
-                                                     std::uint16_t address, std::uint16_t count)
+                                                     std::uint16_t address, std::uint16_t count,
+                                                     const Collector& collect)
 {
     const auto base = request.IsRead() ? kReadBaseTime : kWriteBaseTime;
     const std::size_t exchangeBytes = request.Bytes().size() + request.ExpectedResponseLength() + 4;
@@ -209,10 +218,14 @@ std::vector<std::uint8_t> CModbusInterface::Transact(const CModbusRequest& reque
         try {
             const std::uint16_t id = SendRequest(request);
             SetResponseTimeout(base, exchangeBytes);
+            if (collect) {
+                collect(id);
+                return {};
+            }
             auto response = ReceiveResponse(request, name, address, count, id, nullptr);
             // A read that was cancelled while it ran hands back nothing.
             if (request.IsRead() && m_cancel)
-                throw CPrivateException(QString());
+                throw CPrivateException::Cancellation();
             return response;
         } catch (const CException&) {
             if (++failures >= MaxAttempts() || m_cancel)
@@ -275,54 +288,49 @@ bool CModbusInterface::ReadHoldingRegistersFromAll(std::uint16_t address, std::u
     if (m_settings.Mode != ComSettings::ModeDirect)
         return false;
     CheckAddresses(address, count);
-    const std::uint16_t chunk = ChunkSizes().readRegisters;
-    for (std::size_t done = 0; done < count; done += chunk) {
-        const auto size = static_cast<std::uint8_t>(std::min<std::size_t>(chunk, count - done));
-        const auto at = static_cast<std::uint16_t>(address + done);
+    ForEachChunk(address, count, ChunkSizes().readRegisters, [&](std::uint16_t at, std::uint16_t size, std::size_t) {
         const auto request = CModbusRequest::ReadRegisters(UnitId(), at, size);
         Trace(QStringLiteral("ReadHoldingRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size));
-        m_cancel = false;
-        m_cancelEvent.Reset();
+        // Answers of an attempt that failed later still count: the devices did answer.
         const std::size_t chunkStart = answers.size();
-        for (int failures = 0;;) {
-            try {
-                const std::uint16_t id = SendRequest(request);
-                SetResponseTimeout(kReadBaseTime, request.Bytes().size() + request.ExpectedResponseLength() + 4);
-                const auto started = std::chrono::steady_clock::now();
-                bool chunkDone = false;
-                while (!chunkDone && std::chrono::steady_clock::now() - started < kCollectTime) {
-                    DirectAnswer answer;
-                    std::vector<std::uint8_t> response;
-                    bool ended = false;
-                    try {
-                        response = ReceiveResponse(request, kReadRegistersName, at, size, id, &answer);
-                    } catch (const CException&) {
-                        ended = true;
-                    }
-                    if (m_cancel)
-                        throw CPrivateException(QString());
-                    if (ended)
-                        break;
-                    // A device that hears the broadcast on two of the PC's addresses answers
-                    // twice. It counts once, so that `wanted` counts devices: otherwise its
-                    // second answer could fill the count before another device's is read.
-                    const auto heardBefore = std::any_of(
-                        answers.begin() + static_cast<std::ptrdiff_t>(chunkStart), answers.end(),
-                        [&](const DirectAnswer& earlier) { return earlier.senderNode == answer.senderNode; });
-                    if (heardBefore)
-                        continue;
-                    for (std::size_t i = 0; i < size; ++i)
-                        answer.values.push_back(
-                            static_cast<std::uint16_t>((response[3 + 2 * i] << 8) | response[4 + 2 * i]));
-                    answers.push_back(std::move(answer));
-                    chunkDone = answers.size() >= wanted;
-                }
-                break;
-            } catch (const CException&) {
-                if (++failures >= MaxAttempts() || m_cancel)
-                    return true;
-            }
-        }
-    }
+        Transact(request, kReadRegistersName, at, size, [&](std::uint16_t transactionId) {
+            CollectAnswers(request, at, size, transactionId, wanted, chunkStart, answers);
+        });
+    });
     return true;
+}
+
+void CModbusInterface::CollectAnswers(const CModbusRequest& request, std::uint16_t address, std::uint16_t count,
+                                      std::uint16_t transactionId, std::size_t wanted, std::size_t chunkStart,
+                                      std::vector<DirectAnswer>& answers)
+{
+    // Each receive waits up to its own second, so collecting may last up to about two.
+    const auto started = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - started < kCollectTime) {
+        DirectAnswer answer;
+        std::vector<std::uint8_t> response;
+        bool ended = false;
+        try {
+            response = ReceiveResponse(request, kReadRegistersName, address, count, transactionId, &answer);
+        } catch (const CException&) {
+            // No further answer came within the second: the devices have all spoken.
+            ended = true;
+        }
+        if (m_cancel)
+            throw CPrivateException::Cancellation();
+        if (ended)
+            return;
+        // A device that hears the broadcast on two of the PC's addresses answers twice. It
+        // counts once, so that `wanted` counts devices: otherwise its second answer could fill
+        // the count before another device's is read.
+        const auto heardBefore = std::any_of(answers.begin() + static_cast<std::ptrdiff_t>(chunkStart), answers.end(),
+                                             [&](const DirectAnswer& earlier) { return earlier.senderNode == answer.senderNode; });
+        if (heardBefore)
+            continue;
+        answer.values.resize(count);
+        DecodeRegisters(response, answer.values);
+        answers.push_back(std::move(answer));
+        if (answers.size() >= wanted)
+            return;
+    }
 }

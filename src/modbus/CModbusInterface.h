@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,7 +64,8 @@ public:
     bool WriteSingleCoil(std::uint16_t address, bool on);
     // Direct mode only: collects the answers of every device to one broadcast read, one record
     // per device (by its node address), until `wanted` records are there or the time is up.
-    // False at once in any other mode.
+    // False at once in any other mode. Like every operation it throws when its attempts have
+    // failed or the user cancelled; what was collected until then stays in `answers`.
     bool ReadHoldingRegistersFromAll(std::uint16_t address, std::uint16_t count, std::size_t wanted,
                                      std::vector<DirectAnswer>& answers);
 
@@ -77,10 +79,20 @@ private:
     int MaxAttempts() const;
     Chunking ChunkSizes() const;
 
+    // Takes the answers to a sent broadcast, given the transaction identifier.
+    using Collector = std::function<void(std::uint16_t transactionId)>;
+
     // One chunk: the attempt loop around send, time-out, receive and checks. Returns the
-    // checked answer (unit identifier onwards).
+    // checked answer (unit identifier onwards). With a collector, the collector receives
+    // instead, and the result is empty.
     std::vector<std::uint8_t> Transact(const CModbusRequest& request, const char* name,
-                                       std::uint16_t address, std::uint16_t count);
+                                       std::uint16_t address, std::uint16_t count,
+                                       const Collector& collect = {});
+    // One attempt of a broadcast read: receives until `wanted` devices have answered, no
+    // further answer comes, or the collecting time is over. Throws the cancellation.
+    void CollectAnswers(const CModbusRequest& request, std::uint16_t address, std::uint16_t count,
+                        std::uint16_t transactionId, std::size_t wanted, std::size_t chunkStart,
+                        std::vector<DirectAnswer>& answers);
     std::uint16_t SendRequest(const CModbusRequest& request);
     void SetResponseTimeout(std::chrono::milliseconds base, std::size_t bytes);
     std::vector<std::uint8_t> ReceiveResponse(const CModbusRequest& request, const char* name,

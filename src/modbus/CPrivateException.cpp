@@ -17,6 +17,13 @@ CPrivateException::CPrivateException(const CMessageFormatter& formatter)
 {
 }
 
+CPrivateException CPrivateException::Cancellation()
+{
+    CPrivateException error;
+    error.m_cancellation = true;
+    return error;
+}
+
 bool CPrivateException::GetErrorMessage(std::span<char16_t> buffer, unsigned*) const
 {
     if (buffer.empty())

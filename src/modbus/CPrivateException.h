@@ -1,7 +1,7 @@
 #pragma once
 // The program's one error type. User-facing errors are composed at the throw site from a
 // language-file message key and positional inserts; a key without a text shows the key itself.
-// An empty message means that the user cancelled.
+// The user's cancel travels as the one error made by Cancellation(), which has no message.
 
 #include "app/CResourceManager.h"
 #include "modbus/CException.h"
@@ -18,7 +18,7 @@ class CPrivateException : public CException, public CResourceManager {
 public:
     // No message.
     CPrivateException();
-    // The message is `text` as it stands (an empty text signals a cancellation).
+    // The message is `text` as it stands.
     explicit CPrivateException(const QString& text);
     // The message is the formatter's system text.
     explicit CPrivateException(const CMessageFormatter& formatter);
@@ -33,11 +33,14 @@ public:
     QString ErrorText() const override { return m_message; }
     const char* what() const noexcept override { return m_utf8.c_str(); }
 
-    bool IsCancellation() const { return m_message.isEmpty(); }
+    // The error that ends an operation the user cancelled.
+    static CPrivateException Cancellation();
+    bool IsCancellation() const override { return m_cancellation; }
 
     static QString ComposeMessage(const char* key, std::initializer_list<CMessageArgument> args);
 
 private:
     QString m_message;
     std::string m_utf8;
+    bool m_cancellation = false;
 };

@@ -105,8 +105,18 @@ TEST(PrivateException, ShowsAKeyWithoutTextAsTheKeyItself)
     EXPECT_EQ(CPrivateException("no.such.key", 1, "x").ErrorText(), QStringLiteral("no.such.key"));
     EXPECT_EQ(CPrivateException(QStringLiteral("literal %1")).ErrorText(), QStringLiteral("literal %1"));
     EXPECT_EQ(CPrivateException(CMessageFormatter(ENOENT)).ErrorText(), QStringLiteral("No such file or directory"));
-    EXPECT_TRUE(CPrivateException().IsCancellation());
-    EXPECT_TRUE(CPrivateException(QString()).IsCancellation());
+}
+
+TEST(PrivateException, OnlyTheNamedCancellationCountsAsOne)
+{
+    EXPECT_TRUE(CPrivateException::Cancellation().IsCancellation());
+    EXPECT_TRUE(CPrivateException::Cancellation().ErrorText().isEmpty());
+    // Caught through the base, as every catcher does.
+    const CException& caught = CPrivateException::Cancellation();
+    EXPECT_TRUE(caught.IsCancellation());
+    EXPECT_FALSE(CPrivateException().IsCancellation());
+    EXPECT_FALSE(CPrivateException(QString()).IsCancellation());
+    EXPECT_FALSE(CPrivateException("mbio.timeout").IsCancellation());
 }
 
 TEST(PrivateException, GetErrorMessageCutsToTheBufferAndTerminates)

@@ -284,7 +284,7 @@ TEST_F(ModbusDirect, TheBroadcastReadCollectsTheAnswersOfEveryDevice)
     EXPECT_EQ(peer.Requests().size(), 4u);
 }
 
-TEST_F(ModbusDirect, CancelEndsTheBroadcastReadWithWhatItHasCollected)
+TEST_F(ModbusDirect, CancelEndsTheBroadcastReadWithTheCancellationKeepingWhatItCollected)
 {
     Peer peer([](int, const Peer::Request& request) {
         return std::vector<Peer::Action>{Peer::Send{DeviceAnswer(request, kDeviceA, {1, 2})}};
@@ -297,9 +297,15 @@ TEST_F(ModbusDirect, CancelEndsTheBroadcastReadWithWhatItHasCollected)
     });
     std::vector<DirectAnswer> answers;
     const auto started = Clock::now();
-    EXPECT_TRUE(client.ReadHoldingRegistersFromAll(9617, 2, 64, answers));
+    bool cancelled = false;
+    try {
+        client.ReadHoldingRegistersFromAll(9617, 2, 64, answers);
+    } catch (const CException& error) {
+        cancelled = error.IsCancellation();
+    }
     const auto took = Clock::now() - started;
     canceller.join();
+    EXPECT_TRUE(cancelled);
     EXPECT_LT(took, 700ms);
     EXPECT_EQ(answers.size(), 1u);
     EXPECT_TRUE(trace.Lines().contains(QStringLiteral("Cancel\n")));
@@ -331,4 +337,8 @@ TEST_F(ModbusDirect, TheNetworkGuardRefusesTheBroadcastDestination)
     OpenTo(broadcast, {LoopbackAdapter({"127.0.0.1"})});
     const QString error = ErrorOf([&] { ReadTwo(); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("Refused to send to 255.255.255.255:502"))) << error.toStdString();
+    // The broadcast read fails the same way instead of reporting success with nothing found.
+    std::vector<DirectAnswer> answers;
+    const QString broadcastError = ErrorOf([&] { client.ReadHoldingRegistersFromAll(9617, 2, 1, answers); });
+    EXPECT_TRUE(broadcastError.startsWith(QStringLiteral("Refused to send"))) << broadcastError.toStdString();
 }

@@ -6,9 +6,8 @@
 
 void ReportError(const CException& error, QMessageBox::Icon icon, QWidget* parent)
 {
-    const QString text = error.ErrorText();
-    if (text.isEmpty())
+    if (error.IsCancellation())
         return;
-    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, QApplication::applicationName(), error.ErrorText(), QMessageBox::Ok, parent);
     box.exec();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Shows an error of the program's error family to the user: a message box captioned with the
-// application's name. An error without text stands for a cancellation and shows nothing.
+// application's name. A cancellation shows nothing.
 
 #include <QMessageBox>
 
