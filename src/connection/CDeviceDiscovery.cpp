@@ -19,9 +19,7 @@ CDirectNetwork CDeviceDiscovery::Network() const
 
 ComSettings::NodeAddress CDeviceDiscovery::LocalNode() const
 {
-    ComSettings::NodeAddress node = kFallbackNode;
-    FindLocalNode(node, Network().Adapters());
-    return node;
+    return OwnNodeAddress(Network().Adapters());
 }
 
 std::vector<DiscoveredDevice> CDeviceDiscovery::Scan()
@@ -32,8 +30,7 @@ std::vector<DiscoveredDevice> CDeviceDiscovery::Scan()
     // The unit identifier comes from the stored settings; the rest is the discovery's own.
     ComSettings settings;
     settings.Mode = ComSettings::ModeDirect;
-    settings.OwnNode = kFallbackNode;
-    FindLocalNode(settings.OwnNode, network.Adapters());
+    settings.OwnNode = OwnNodeAddress(network.Adapters());
     settings.TargetNode.fill(0xFF);
 
     std::vector<DirectAnswer> answers;
@@ -43,7 +40,8 @@ std::vector<DiscoveredDevice> CDeviceDiscovery::Scan()
         m_client.Open();
         m_client.ReadHoldingRegistersFromAll(kModelTextAddress, kModelTextCount, wanted, answers);
     } catch (const CException&) {
-        // A scan that fails finds nothing more; the next scan tries again.
+        // A scan that fails or is cancelled keeps what it collected until then; the next scan
+        // tries again, and the dialog shows no message for a network it cannot reach.
     }
     m_client.Close();
 

@@ -26,9 +26,6 @@ public:
     // The model text: 16 registers from 9601, two UTF-8 bytes each, the first in the low byte.
     static constexpr std::uint16_t kModelTextAddress = 9601;
     static constexpr std::uint16_t kModelTextCount = 16;
-    // This PC's node address when no adapter gives one.
-    static constexpr ComSettings::NodeAddress kFallbackNode{0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
-
     // Scans over `network`; without one, over the process default at the time of each scan.
     explicit CDeviceDiscovery(std::optional<CDirectNetwork> network = std::nullopt);
 
@@ -41,7 +38,7 @@ public:
     void Cancel();
 
     // This PC's node address for the Direct settings: that of the first qualifying adapter of
-    // the scan's network, else kFallbackNode.
+    // the scan's network, else the fallback address (see OwnNodeAddress).
     ComSettings::NodeAddress LocalNode() const;
 
     const CDeviceTable& Devices() const { return m_devices; }

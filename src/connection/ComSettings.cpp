@@ -2,7 +2,7 @@
 
 #include "app/CSettingsProfile.h"
 
-#include <array>
+#include <algorithm>
 
 namespace {
 
@@ -68,8 +68,18 @@ void ComSettings::SaveComSettings() const
 
 std::int32_t ComSettings::GetBaudRate() const
 {
-    static constexpr std::array<std::int32_t, 6> kRates{1200, 2400, 4800, 9600, 19200, 38400};
-    return Baudrate >= 0 && Baudrate < static_cast<std::int32_t>(kRates.size()) ? kRates[static_cast<std::size_t>(Baudrate)] : 1200;
+    return Baudrate >= 0 && Baudrate < static_cast<std::int32_t>(kBaudRates.size())
+        ? kBaudRates[static_cast<std::size_t>(Baudrate)]
+        : 1200;
+}
+
+bool ComSettings::SetBaudRate(std::int32_t rate)
+{
+    const auto found = std::find(kBaudRates.begin(), kBaudRates.end(), rate);
+    if (found == kBaudRates.end())
+        return false;
+    Baudrate = static_cast<std::int32_t>(found - kBaudRates.begin());
+    return true;
 }
 
 std::int32_t ComSettings::GetDataBits() const

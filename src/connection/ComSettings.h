@@ -12,6 +12,8 @@ struct ComSettings {
     using NodeAddress = std::array<std::uint8_t, 6>;
 
     enum : std::int32_t { ModeSerial = 0, ModeTcp = 1, ModeSlowSerial = 2, ModeDirect = 3 };
+    // The bit rates that Baudrate 0 to 5 select.
+    static constexpr std::array<std::int32_t, 6> kBaudRates{1200, 2400, 4800, 9600, 19200, 38400};
 
     ComSettings();
 
@@ -36,6 +38,8 @@ struct ComSettings {
 
     // 1200 .. 38400 for Baudrate 0..5, else 1200.
     std::int32_t GetBaudRate() const;
+    // Selects the bit rate `rate`; false, with nothing changed, for a rate not in kBaudRates.
+    bool SetBaudRate(std::int32_t rate);
     // 7 or 8 for Character 0 or 1, else 7.
     std::int32_t GetDataBits() const;
     // 0 none, 1 odd, 2 even, 3 mark, 4 space.

@@ -12,3 +12,10 @@ bool FindLocalNode(ComSettings::NodeAddress& node, const CNetworkAdapterSource& 
     node = list.front().node;
     return true;
 }
+
+ComSettings::NodeAddress OwnNodeAddress(const CNetworkAdapterSource& adapters)
+{
+    ComSettings::NodeAddress node = kFallbackOwnNode;
+    FindLocalNode(node, adapters);
+    return node;
+}

@@ -137,7 +137,7 @@ ComSettings DirectSettings(const ComSettings::NodeAddress& target)
 {
     ComSettings settings;
     settings.Mode = ComSettings::ModeDirect;
-    settings.OwnNode = CDeviceDiscovery::kFallbackNode;
+    settings.OwnNode = kFallbackOwnNode;
     FindLocalNode(settings.OwnNode, CSystemAdapterSource());
     settings.TargetNode = target;
     return settings;
@@ -165,7 +165,7 @@ TEST(DirectInNamespaces, TheAdapterListHoldsTheNamespacesEthernetAdapters)
         EXPECT_EQ(addresses, expected[i].addresses);
     }
 
-    ComSettings::NodeAddress node = CDeviceDiscovery::kFallbackNode;
+    ComSettings::NodeAddress node = kFallbackOwnNode;
     EXPECT_TRUE(FindLocalNode(node, CSystemAdapterSource()));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(CDeviceDiscovery::NodeText(node), expected[0].node);

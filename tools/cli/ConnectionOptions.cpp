@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 6> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400};
 // In the order of ComSettings::Parity.
 const std::array<QString, 5> kParities = {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even"),
                                           QStringLiteral("mark"), QStringLiteral("space")};
@@ -62,11 +61,8 @@ void ApplySerial(const CCommandLine& line, ComSettings& settings)
     settings.COMPortName = line.Value(QStringLiteral("--serial"));
     settings.COMPortDisplayName = settings.COMPortName;
     if (line.Has(QStringLiteral("--baud"))) {
-        const int baud = line.Value(QStringLiteral("--baud")).toInt();
-        const auto found = std::find(kBaudRates.begin(), kBaudRates.end(), baud);
-        if (found == kBaudRates.end())
+        if (!settings.SetBaudRate(line.Value(QStringLiteral("--baud")).toInt()))
             throw CUsageError(QStringLiteral("--baud takes 1200, 2400, 4800, 9600, 19200 or 38400"));
-        settings.Baudrate = static_cast<std::int32_t>(found - kBaudRates.begin());
     }
     if (line.Has(QStringLiteral("--parity"))) {
         const auto found = std::find(kParities.begin(), kParities.end(), line.Value(QStringLiteral("--parity")));

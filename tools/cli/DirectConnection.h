@@ -2,10 +2,8 @@
 // The "Ethernet (Direct)" side of korva-cli: which network its broadcasts use, and this
 // machine's own node address, which goes into every request as its source.
 //
-// Normally the broadcasts leave on every adapter of the machine. With KORVA_DIRECT_LOOPBACK=PORT
-// in the environment they go to a loopback adapter instead, to 127.0.0.1:PORT, where a
-// korva-devsim started with --direct 127.0.0.1:0 listens: the tool can then be tried, and is
-// tested, without sending anything onto a real network.
+// Normally the broadcasts leave on every adapter of the machine; KORVA_DIRECT_LOOPBACK keeps
+// them on loopback (see connection/DirectLoopback.h).
 
 #include "connection/ComSettings.h"
 
