@@ -2,6 +2,7 @@
 // The three small windows: the progress window moved from a worker thread, its Cancel that asks
 // but does not close, and its end; the byte counter label that fits its text; the round lamp.
 
+#include "DialogControls.h"
 #include "ModalAnswer.h"
 
 #include "app/CResourceDatabase.h"
@@ -30,16 +31,6 @@ public:
     void Update(void* source) override { sources.push_back(source); }
     std::vector<void*> sources;
 };
-
-template <typename Widget>
-Widget* Control(QWidget& dialog, int id)
-{
-    for (Widget* widget : dialog.findChildren<Widget*>()) {
-        if (widget->property("ctrlId").toInt() == id)
-            return widget;
-    }
-    return nullptr;
-}
 
 TEST(ProgressDialog, ProgressFromAWorkerThreadJumpsToItsPosition)
 {

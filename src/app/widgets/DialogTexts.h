@@ -6,10 +6,17 @@
 // dialog its title (id 0). Texts the file lacks leave the widget's own text in place.
 
 #include <QFont>
-
-class QWidget;
+#include <QWidget>
 
 inline constexpr char kControlIdProperty[] = "ctrlId";
+
+// Gives `widget` its resource id and returns it, so that controls are named where they are made.
+template <typename Widget>
+Widget* WithControlId(Widget* widget, int id)
+{
+    widget->setProperty(kControlIdProperty, id);
+    return widget;
+}
 
 void ApplyDialogTexts(int dialogId, QWidget& dialog);
 

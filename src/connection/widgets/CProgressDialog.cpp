@@ -15,13 +15,6 @@
 
 namespace {
 
-template <typename Widget>
-Widget* WithId(Widget* widget, int id)
-{
-    widget->setProperty(kControlIdProperty, id);
-    return widget;
-}
-
 // 216 dialog units: a dialog unit is a quarter of the font's average character width.
 constexpr int kWidthInQuarterCharacters = 216;
 
@@ -29,9 +22,9 @@ constexpr int kWidthInQuarterCharacters = 216;
 
 CProgressDialog::CProgressDialog(QWidget* parent)
     : QDialog(parent),
-      m_text(WithId(new QLabel(this), kTextId)),
-      m_bar(WithId(new QProgressBar(this), kBarId)),
-      m_cancelButton(WithId(new QPushButton(QStringLiteral("Cancel"), this), kCancelId))
+      m_text(WithControlId(new QLabel(this), kTextId)),
+      m_bar(WithControlId(new QProgressBar(this), kBarId)),
+      m_cancelButton(WithControlId(new QPushButton(QStringLiteral("Cancel"), this), kCancelId))
 {
     setWindowTitle(QStringLiteral("Progress"));
     m_bar->setTextVisible(false);

@@ -1,0 +1,310 @@
+// ctest-label: gui
+// The connect dialog with real widgets: the controls a stored setting selects and enables, the
+// record that Connect makes, the keyboard, and the device list that discovery fills from
+// simulated devices on loopback, with the dialog ending only between scans.
+
+#include "../modbus/DevsimProcess.h"
+#include "../modbus/ModbusTestSupport.h"
+#include "../modbus/ScriptedDirectPeer.h"
+#include "../ui/DialogControls.h"
+#include "TestProfile.h"
+
+#include "connection/DirectLoopback.h"
+#include "connection/widgets/CConnectDialog.h"
+#include "modbus/CDirectNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using modbus_test::ScriptedDirectPeer;
+using Dialog = CConnectDialog;
+
+namespace {
+
+CComPortList Ports()
+{
+    return CComPortList([] { return std::vector<CComPortList::SerialPortRecord>{}; });
+}
+
+// Runs the dialog on `settings`; `body` runs inside its modal loop and ends it.
+bool RunWith(CConnectDialog& dialog, ComSettings& settings, const std::function<void()>& body)
+{
+    QTimer::singleShot(0, &dialog, [&] {
+        body();
+        // A failed assertion left the body early: end the dialog all the same.
+        if (::testing::Test::HasFailure() && dialog.isVisible())
+            dialog.reject();
+    });
+    return dialog.RunModal(settings);
+}
+
+QRadioButton& Radio(CConnectDialog& dialog, int id)
+{
+    return *Control<QRadioButton>(dialog, id);
+}
+
+QTableWidget& DeviceList(CConnectDialog& dialog)
+{
+    return *Control<QTableWidget>(dialog, Dialog::kDeviceListId);
+}
+
+QPushButton& ConnectButton(CConnectDialog& dialog)
+{
+    return *Control<QPushButton>(dialog, Dialog::kConnectId);
+}
+
+// Answers every broadcast read with `count` devices, node addresses 02:4b:56:00:xx:yy from 1.
+ScriptedDirectPeer::Script Devices(int count)
+{
+    return [count](int, const ScriptedDirectPeer::Request& request) {
+        std::vector<ScriptedDirectPeer::Action> answers;
+        for (int device = 1; device <= count; ++device) {
+            const modbus_test::Node node{0x02, 0x4B, 0x56, 0x00, static_cast<std::uint8_t>(device >> 8),
+                                         static_cast<std::uint8_t>(device & 0xFF)};
+            answers.push_back(ScriptedDirectPeer::Send{modbus_test::DirectFrame(
+                request.Id(), node, request.Source(), modbus_test::RegisterAnswer(1, std::vector<std::uint16_t>(16, 0x4B56)))});
+        }
+        return answers;
+    };
+}
+
+class ConnectDialog : public ::testing::Test {
+protected:
+    void TearDown() override { CDirectNetwork::SetProcessDefault(std::nullopt); }
+
+    // Broadcasts of the dialog's discovery go to `port` on loopback.
+    static void DirectTo(std::uint16_t port)
+    {
+        CDirectNetwork::SetProcessDefault(CDirectNetwork::Loopback(kLoopbackOwnNode, port));
+    }
+    static void DirectTo(const ScriptedDirectPeer& peer) { DirectTo(ntohs(peer.Address().sin_port)); }
+
+    TestProfile profile;
+};
+
+} // namespace
+
+TEST_F(ConnectDialog, AStoredSlowCableModeSelectsNoTypeAndConnectKeepsTheRecord)
+{
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeSlowSerial;
+    settings.COMPortName = QStringLiteral("/dev/ttyS3");
+    settings.COMPortDisplayName = QStringLiteral("COM41 (gone)");
+    CConnectDialog dialog(nullptr, Ports());
+    const bool connected = RunWith(dialog, settings, [&] {
+        for (int id : {Dialog::kCableId, Dialog::kTcpId, Dialog::kDirectId})
+            EXPECT_FALSE(Radio(dialog, id).isChecked()) << id;
+        for (int id : {Dialog::kPortLabelId, Dialog::kAddressLabelId, Dialog::kServicePortLabelId})
+            EXPECT_FALSE(Control<QLabel>(dialog, id)->isEnabled()) << id;
+        EXPECT_FALSE(DeviceList(dialog).isEnabled());
+        // A saved name that matches no entry selects the first.
+        EXPECT_EQ(Control<QComboBox>(dialog, Dialog::kPortComboId)->currentIndex(), 0);
+        EXPECT_EQ(Control<QComboBox>(dialog, Dialog::kPortComboId)->currentText(), QStringLiteral("COM1"));
+        EXPECT_FALSE(dialog.IsDiscovering());
+        ASSERT_TRUE(ConnectButton(dialog).isEnabled());
+        ConnectButton(dialog).click();
+    });
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(settings.Mode, ComSettings::ModeSlowSerial);
+    EXPECT_EQ(settings.COMPortName, QStringLiteral("/dev/ttyS3"));
+}
+
+// From the keyboard alone: the controls in the resource's order, labels that name their
+// fields, Enter to connect, Escape to cancel.
+TEST_F(ConnectDialog, WorksFromTheKeyboardAndNamesItsFields)
+{
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeSerial;
+    CConnectDialog dialog(nullptr, Ports());
+    const bool connected = RunWith(dialog, settings, [&] {
+        auto* port = Control<QComboBox>(dialog, Dialog::kPortComboId);
+        auto* address = Control<QLineEdit>(dialog, Dialog::kAddressEditId);
+        auto* servicePort = Control<QComboBox>(dialog, Dialog::kServicePortComboId);
+        EXPECT_EQ(Control<QLabel>(dialog, Dialog::kPortLabelId)->buddy(), port);
+        EXPECT_EQ(Control<QLabel>(dialog, Dialog::kAddressLabelId)->buddy(), address);
+        EXPECT_EQ(Control<QLabel>(dialog, Dialog::kServicePortLabelId)->buddy(), servicePort);
+        EXPECT_FALSE(DeviceList(dialog).accessibleName().isEmpty());
+        EXPECT_EQ(servicePort->count(), 1);
+        EXPECT_EQ(servicePort->itemText(0), QStringLiteral("502"));
+
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_TRUE(Radio(dialog, Dialog::kCableId).hasFocus()) << "the chosen type has the focus";
+        // Tab walks the enabled controls in the resource's order, the chosen type among them.
+        auto tabWalk = [&] {
+            ConnectButton(dialog).setFocus();
+            std::vector<QWidget*> walk{QApplication::focusWidget()};
+            for (std::size_t step = 0; step < 5; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                walk.push_back(QApplication::focusWidget());
+            }
+            return walk;
+        };
+        QWidget* connect = &ConnectButton(dialog);
+        QWidget* cancel = Control<QPushButton>(dialog, Dialog::kCancelId);
+        EXPECT_EQ(tabWalk(), (std::vector<QWidget*>{connect, cancel, &Radio(dialog, Dialog::kCableId), port, connect, cancel}));
+
+        // Arrow keys choose among the types.
+        Radio(dialog, Dialog::kCableId).setFocus();
+        QTest::keyClick(&Radio(dialog, Dialog::kCableId), Qt::Key_Down);
+        ASSERT_TRUE(Radio(dialog, Dialog::kTcpId).isChecked());
+        EXPECT_TRUE(address->isEnabled());
+        EXPECT_FALSE(port->isEnabled());
+        EXPECT_EQ(tabWalk(), (std::vector<QWidget*>{connect, cancel, &Radio(dialog, Dialog::kTcpId), address, servicePort, connect}));
+        address->setFocus();
+        address->selectAll();
+        QTest::keyClicks(address, QStringLiteral("127.0.0.1"));
+        servicePort->setFocus();
+        servicePort->lineEdit()->selectAll();
+        QTest::keyClicks(servicePort, QStringLiteral("5020"));
+        QTest::keyClick(servicePort, Qt::Key_Return);
+    });
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(settings.Mode, ComSettings::ModeTcp);
+    EXPECT_EQ(settings.ServerAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(settings.ServicePort, QStringLiteral("5020"));
+
+    const ComSettings before = settings;
+    CConnectDialog again(nullptr, Ports());
+    const bool cancelled = !RunWith(again, settings, [&] {
+        Control<QLineEdit>(again, Dialog::kAddressEditId)->setText(QStringLiteral("10.9.9.9"));
+        QTest::keyClick(&again, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(settings.ServerAddress, before.ServerAddress);
+}
+
+// A pseudo-terminal or a by-id name is typed into the port combo; it becomes the port and is
+// offered again next time.
+TEST_F(ConnectDialog, ATypedDevicePathBecomesThePortAndIsOfferedAgain)
+{
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeSerial;
+    CConnectDialog dialog(nullptr, Ports());
+    ASSERT_TRUE(RunWith(dialog, settings, [&] {
+        auto* port = Control<QComboBox>(dialog, Dialog::kPortComboId);
+        port->setFocus();
+        port->lineEdit()->selectAll();
+        QTest::keyClicks(port, QStringLiteral("/dev/pts/42"));
+        QTest::keyClick(port, Qt::Key_Return);
+    }));
+    EXPECT_EQ(settings.COMPortName, QStringLiteral("/dev/pts/42"));
+    EXPECT_EQ(settings.COMPortDisplayName, QStringLiteral("/dev/pts/42"));
+
+    CConnectDialog next(nullptr, Ports());
+    ASSERT_TRUE(RunWith(next, settings, [&] {
+        auto* port = Control<QComboBox>(next, Dialog::kPortComboId);
+        EXPECT_EQ(port->currentText(), QStringLiteral("/dev/pts/42"));
+        EXPECT_EQ(port->count(), 17);
+        port->setCurrentIndex(11);
+        ConnectButton(next).click();
+    }));
+    EXPECT_EQ(settings.COMPortName, QStringLiteral("/dev/ttyS11"));
+    EXPECT_EQ(settings.COMPortDisplayName, QStringLiteral("COM12"));
+}
+
+TEST_F(ConnectDialog, DiscoveryListsTheSimulatedDevicesInOrderAndConnectTakesThePickedOne)
+{
+    modbus_test::DevsimProcess devsim({"--direct", "127.0.0.1:0", "--devices", "3", "--mac", "02:4b:56:00:01:01",
+                                       "--code", "6014", "--model-text", "VK20C-4RYGB"});
+    const QString port = devsim.Endpoint(QStringLiteral("direct")).section(u':', -1);
+    ASSERT_FALSE(port.isEmpty()) << devsim.Output().toStdString();
+    DirectTo(static_cast<std::uint16_t>(port.toUInt()));
+
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeDirect;
+    CConnectDialog dialog(nullptr, Ports());
+    const bool connected = RunWith(dialog, settings, [&] {
+        QTableWidget& list = DeviceList(dialog);
+        EXPECT_TRUE(dialog.IsDiscovering()) << "a stored Direct choice starts scanning at once";
+        EXPECT_FALSE(ConnectButton(dialog).isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() == 3; }, 5000));
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(list.item(row, 0)->text(), QStringLiteral("02:4b:56:00:01:0%1").arg(row + 1));
+            EXPECT_EQ(list.item(row, 1)->text(), QStringLiteral("127.0.0.1"));
+            EXPECT_EQ(list.item(row, 2)->text(), QStringLiteral("VK20C-4RYGB"));
+        }
+        list.selectRow(1);
+        ASSERT_TRUE(ConnectButton(dialog).isEnabled());
+        ConnectButton(dialog).click();
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog ends after the running scan";
+    });
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(settings.Mode, ComSettings::ModeDirect);
+    EXPECT_EQ(settings.TargetNode, (ComSettings::NodeAddress{0x02, 0x4B, 0x56, 0x00, 0x01, 0x02}));
+    EXPECT_EQ(settings.OwnNode, kLoopbackOwnNode);
+    EXPECT_FALSE(dialog.IsDiscovering());
+}
+
+TEST_F(ConnectDialog, CancelDuringAScanEndsTheDialogOnceTheScanHasEnded)
+{
+    ScriptedDirectPeer silent([](int, const ScriptedDirectPeer::Request&) { return std::vector<ScriptedDirectPeer::Action>{}; });
+    DirectTo(silent);
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeTcp;
+    const ComSettings before = settings;
+    CConnectDialog dialog(nullptr, Ports());
+    const bool connected = RunWith(dialog, settings, [&] {
+        Radio(dialog, Dialog::kDirectId).click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !silent.Requests().empty(); }, 3000));
+        Control<QPushButton>(dialog, Dialog::kCancelId)->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.IsDiscovering());
+    });
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(settings.Mode, before.Mode);
+    EXPECT_FALSE(dialog.IsDiscovering());
+    EXPECT_EQ(silent.Requests().size(), 1u);
+}
+
+TEST_F(ConnectDialog, LeavingDirectAndComingBackDuringAScanStartsNoSecondScan)
+{
+    ScriptedDirectPeer silent([](int, const ScriptedDirectPeer::Request&) { return std::vector<ScriptedDirectPeer::Action>{}; });
+    DirectTo(silent);
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeTcp;
+    CConnectDialog dialog(nullptr, Ports());
+    RunWith(dialog, settings, [&] {
+        Radio(dialog, Dialog::kDirectId).click();
+        Radio(dialog, Dialog::kTcpId).click();
+        Radio(dialog, Dialog::kDirectId).click();
+        Radio(dialog, Dialog::kTcpId).click();
+        EXPECT_TRUE(dialog.IsDiscovering());
+        EXPECT_TRUE(ConnectButton(dialog).isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsDiscovering(); }, 5000));
+        EXPECT_EQ(silent.Requests().size(), 1u);
+        Control<QPushButton>(dialog, Dialog::kCancelId)->click();
+    });
+}
+
+TEST_F(ConnectDialog, ASixtyFifthDeviceIsNeverListed)
+{
+    ScriptedDirectPeer crowd(Devices(65));
+    DirectTo(crowd);
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeDirect;
+    CConnectDialog dialog(nullptr, Ports());
+    RunWith(dialog, settings, [&] {
+        QTableWidget& list = DeviceList(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() == 64; }, 60000));
+        // Further scans keep hearing the crowd.
+        const auto seen = crowd.Requests().size();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return crowd.Requests().size() >= seen + 3; }, 10000));
+        EXPECT_EQ(list.rowCount(), 64);
+        EXPECT_EQ(list.item(63, 0)->text(), QStringLiteral("02:4b:56:00:00:40"));
+        list.selectRow(63);
+        ConnectButton(dialog).click();
+    });
+    EXPECT_EQ(settings.TargetNode, (ComSettings::NodeAddress{0x02, 0x4B, 0x56, 0x00, 0x00, 0x40}));
+}
