@@ -1,6 +1,9 @@
 #include "app/widgets/CKORVAApp.h"
 
 #include "app/widgets/CKORVADlg.h"
+#include "connection/DirectLoopback.h"
+
+#include <cstdio>
 
 CKORVAApp::CKORVAApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -8,6 +11,8 @@ CKORVAApp::CKORVAApp(int& argc, char** argv) : QApplication(argc, argv)
     // base name already.
     setOrganizationName(QStringLiteral("TORVEN"));
     setDesktopFileName(QStringLiteral("korva"));
+    if (ApplyDirectLoopbackSetting() == DirectLoopbackSetting::Invalid)
+        std::fputs("KORVA_DIRECT_LOOPBACK takes a UDP port from 1 to 65535; the Direct transport uses the network\n", stderr);
 }
 
 CKORVAApp::~CKORVAApp() = default;

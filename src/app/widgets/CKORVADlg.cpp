@@ -4,13 +4,19 @@
 #include "app/ConfigurationFile.h"
 #include "app/DisplayLanguage.h"
 #include "app/FileDialogFilter.h"
+#include "app/CReadDeviceTask.h"
+#include "app/CWriteDeviceTask.h"
 #include "app/ModelChoice.h"
 #include "app/WindowTitle.h"
 #include "app/widgets/DialogTexts.h"
 #include "app/widgets/ErrorReport.h"
+#include "connection/CBackgroundExecutor.h"
+#include "connection/widgets/CConnectDialog.h"
+#include "connection/widgets/CProgressDialog.h"
 #include "model/CDevInterface.h"
 #include "modbus/CDebugTrace.h"
 #include "modbus/CException.h"
+#include "modbus/CPrivateException.h"
 #include "ui/CParameterListCtrl.h"
 
 #include <QCloseEvent>
@@ -40,22 +46,16 @@ constexpr int kListHeightInRows = 22;
 constexpr int kMinimumListWidthInCharacters = 40;
 constexpr int kMinimumListHeightInRows = 6;
 
-template <typename Widget>
-Widget* WithId(Widget* widget, int id)
-{
-    widget->setProperty(kControlIdProperty, id);
-    return widget;
-}
-
 } // namespace
 
 CKORVADlg::CKORVADlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_deviceTask(this, &CKORVADlg::DeviceTask),
       m_toolbarBand(new QWidget(this)),
       m_list(new CParameterListCtrl(this)),
-      m_modelLabel(WithId(new QLabel(QStringLiteral("Model"), this), kModelLabelId)),
-      m_modelCombo(WithId(new QComboBox(this), kModelComboId))
+      m_modelLabel(WithControlId(new QLabel(QStringLiteral("Model"), this), kModelLabelId)),
+      m_modelCombo(WithControlId(new QComboBox(this), kModelComboId))
 {
     setWindowTitle(QStringLiteral("KORVA"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("korva")));
@@ -67,7 +67,7 @@ CKORVADlg::CKORVADlg(QWidget* parent)
     bandLayout->setSpacing(0);
     for (int i = 0; i < kCommandCount; ++i) {
         const int command = kReadDevice + i;
-        auto* button = WithId(new QToolButton(m_toolbarBand), command);
+        auto* button = WithControlId(new QToolButton(m_toolbarBand), command);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
@@ -108,6 +108,9 @@ CKORVADlg::CKORVADlg(QWidget* parent)
     connect(&m_languageTimer, &QTimer::timeout, this, &CKORVADlg::OnLanguageTimer);
 
     m_list->AddObserver(*this);
+    m_deviceTask.AddObserver(m_proxy);
+    m_proxy.Create();
+    m_proxy.AddObserver(*this);
     InitDialog();
 }
 
@@ -228,9 +231,13 @@ void CKORVADlg::OnCommand(int command)
             OnSwitchLanguage();
             break;
         case kReadDevice:
+            OnReadDevice();
+            break;
         case kWriteDevice:
+            OnWriteDevice();
+            break;
         case kMonitor:
-            // The device commands are wired in with the device exchange.
+            // The monitor window comes with its own command.
             break;
         default:
             break;
@@ -245,6 +252,72 @@ void CKORVADlg::OnCommand(int command)
 void CKORVADlg::ReportCommandError(const CException& error)
 {
     ReportError(error, QMessageBox::Warning, this);
+}
+
+bool CKORVADlg::ConnectDevice()
+{
+    CConnectDialog dialog(this);
+    ComSettings settings;
+    if (!dialog.RunModal(settings))
+        return false;
+    try {
+        settings.SaveComSettings();
+        m_client.SetComSettings(settings);
+    } catch (const CException& error) {
+        ReportError(error, QMessageBox::Critical, this);
+        return false;
+    }
+    return true;
+}
+
+void CKORVADlg::OnReadDevice()
+{
+    if (!ConnectDevice())
+        return;
+    auto read = std::make_unique<CReadDeviceTask>(m_client);
+    const CReadDeviceTask& transfer = *read;
+    RunTransfer(std::move(read), CProgressDialog::kReading);
+    ShowCommunicationError();
+    // A cancelled or failed read leaves the current set as it was.
+    if (std::shared_ptr<CDevInterface> set = transfer.GetResult())
+        m_currentSet = std::move(set);
+    SelectModelOfCurrentSet();
+}
+
+void CKORVADlg::OnWriteDevice()
+{
+    m_currentSet->CheckConsistency();
+    if (!ConnectDevice())
+        return;
+    RunTransfer(std::make_unique<CWriteDeviceTask>(m_client, m_currentSet), CProgressDialog::kWriting);
+    ShowCommunicationError();
+}
+
+void CKORVADlg::RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode)
+{
+    m_list->HideEditors();
+    m_progress = std::make_unique<CProgressDialog>(this);
+    m_progress->AddObserver(*this);
+    CProgressDialog* progress = m_progress.get();
+    m_transferControl.setProgress = [progress](double fraction) { progress->SetProgress(fraction); };
+    m_transferControl.isCancelRequested = [progress] { return progress->IsCancelRequested(); };
+    m_transfer = std::move(transfer);
+    CBackgroundExecutor::Instance().Execute(m_deviceTask);
+    // Ended from Update once the task has returned, never before: the task uses the window's
+    // client, transfer and progress window until then.
+    m_progress->RunModal(mode);
+}
+
+void CKORVADlg::DeviceTask()
+{
+    m_transfer->Run(m_transferControl);
+}
+
+void CKORVADlg::ShowCommunicationError()
+{
+    if (!m_transfer || m_transfer->GetOutcome() != CDeviceTask::Outcome::Failed)
+        return;
+    ReportError(CPrivateException("comerr", m_transfer->GetErrorText()), QMessageBox::Critical, this);
 }
 
 void CKORVADlg::OnModelChosen(int position)
@@ -313,9 +386,18 @@ void CKORVADlg::OnLanguageTimer()
     m_settings.SaveSettings();
 }
 
-void CKORVADlg::Update(void*)
+void CKORVADlg::Update(void* source)
 {
-    // The parameter list tells about every accepted edit; the main window needs no news of it.
+    // The parameter list also tells about every accepted edit; the main window needs no news
+    // of it.
+    if (source == static_cast<CObservable*>(&m_deviceTask)) {
+        if (m_progress)
+            m_progress->EndProgress();
+    } else if (m_progress && source == static_cast<CObservable*>(m_progress.get())) {
+        // Cancel: the transfer stops before its next parameter, and a transaction waiting for
+        // its answer ends at once.
+        m_client.Cancel();
+    }
 }
 
 void CKORVADlg::accept()

@@ -1,11 +1,17 @@
 #pragma once
 // The configuration program's main window, open for the program's whole life: the toolbar of
 // commands, the model chooser and the parameter list of the current parameter set. It wires
-// these widgets to the core: model creation, configuration files, the display language.
+// these widgets to the core: model creation, configuration files, the display language, and
+// the device read and write, which run as tasks on the background executor behind the
+// progress window.
 
 #include "app/CAppSettings.h"
+#include "app/CDeviceTask.h"
 #include "app/CResourceManager.h"
 #include "connection/CObserver.h"
+#include "connection/CObserverProxyUI.h"
+#include "connection/CSimpleFunctor.h"
+#include "modbus/CModbusInterface.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -17,6 +23,7 @@
 class CDevInterface;
 class CException;
 class CParameterListCtrl;
+class CProgressDialog;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -50,9 +57,14 @@ public:
     void SelectModelOfCurrentSet();
     // Shows an error that ended a toolbar command; the window stays usable.
     void ReportCommandError(const CException& error);
+    // The connect step of the device commands: the connect dialog on the stored settings,
+    // which are then saved and given to the window's client. False when the user cancelled.
+    bool ConnectDevice();
 
     const std::shared_ptr<CDevInterface>& GetCurrentSet() const { return m_currentSet; }
     const CAppSettings& GetSettings() const { return m_settings; }
+    // The client of the device commands, with the settings of the last connect step.
+    const CModbusInterface& GetClient() const { return m_client; }
     CParameterListCtrl& GetList() const { return *m_list; }
     QComboBox& GetModelCombo() const { return *m_modelCombo; }
     QToolButton& GetCommandButton(int command) const;
@@ -78,6 +90,15 @@ private:
     void SizeCommandButtons();
     void OnCommand(int command);
     void OnModelChosen(int position);
+    void OnReadDevice();
+    void OnWriteDevice();
+    // Runs `transfer` on the executor while the progress window shows it in `mode`; returns
+    // when the transfer has ended.
+    void RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode);
+    // Worker thread: the body of the device task.
+    void DeviceTask();
+    // After the progress window has closed: the "comerr" message of a failed transfer.
+    void ShowCommunicationError();
     void OnSaveFile();
     void OnOpenFile();
     void OnSwitchLanguage();
@@ -87,6 +108,17 @@ private:
     void ShowCurrentSet();
 
     CAppSettings m_settings;
+    // Brings the device task's completion to the user-interface thread.
+    CObserverProxyUI m_proxy;
+    CModbusInterface m_client;
+    // The running (or last) transfer and how it reports and is cancelled; while it runs, the
+    // user-interface thread sits in the progress window and leaves both alone.
+    std::unique_ptr<CDeviceTask> m_transfer;
+    DeviceTaskControl m_transferControl;
+    CSimpleFunctor m_deviceTask;
+    // The progress window of the last read or write; a child, released before the window's
+    // own teardown deletes its children.
+    std::unique_ptr<CProgressDialog> m_progress;
     QTimer m_languageTimer;
     std::shared_ptr<CDevInterface> m_currentSet;
     QWidget* m_toolbarBand;
