@@ -23,6 +23,13 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"illfileerr", ""},
     {"verfileerr", ""},
     {"desfileerr", ""},
+    // LoadConfigurationFile of a file far larger than any configuration file: the limit in MB.
+    {"bigfileerr", "d"},
+
+    // CheckParameterValues before a write: one line per parameter whose value its definition
+    // does not allow. The parameter list's tooltip on such a value.
+    {"valueerr", "s"},
+    {"badvalue", ""},
 
     // Progress window line (reading, writing).
     {"uploading", ""},
