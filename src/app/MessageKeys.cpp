@@ -102,6 +102,13 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"cli.channels", "sd"},
     // korva-cli new: the model name given and the model names offered.
     {"cli.nomodel", "ss"},
+    // korva-cli: the language file used after the chosen one could not be read.
+    {"cli.langfallback", "s"},
+    // korva-cli write that did not finish: parameters written, parameters of the set.
+    {"cli.written", "dd"},
+    {"cli.writemode", ""},
+    // korva-cli discover without any answer.
+    {"cli.nodevice", ""},
 
     // Unit texts of the parameter definitions (unit 1 to 11).
     {"unitsec", ""},
