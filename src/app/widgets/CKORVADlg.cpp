@@ -8,9 +8,11 @@
 #include "app/WindowTitle.h"
 #include "app/widgets/DialogTexts.h"
 #include "app/widgets/ErrorReport.h"
+#include "app/widgets/ProgramIcon.h"
 #include "model/CDevInterface.h"
 #include "modbus/CDebugTrace.h"
 #include "modbus/CException.h"
+#include "modbus/CPrivateException.h"
 #include "ui/CParameterListCtrl.h"
 
 #include <QCloseEvent>
@@ -20,7 +22,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -58,7 +59,7 @@ CKORVADlg::CKORVADlg(QWidget* parent)
       m_modelCombo(WithId(new QComboBox(this), kModelComboId))
 {
     setWindowTitle(QStringLiteral("KORVA"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("korva")));
+    setWindowIcon(ProgramIcon());
 
     // The toolbar: six text buttons side by side across the whole width. Like a toolbar's
     // buttons they take no keyboard focus.
@@ -153,11 +154,14 @@ void CKORVADlg::InitDialog()
 void CKORVADlg::RebuildUi()
 {
     m_list->HideEditors();
-    try {
-        LoadDisplayLanguage(m_settings.GetLanguageFile());
-    } catch (const CException& error) {
-        // The program goes on with whatever texts the database holds.
-        ReportError(error, QMessageBox::Critical, this);
+    const DisplayLanguageLoad load = LoadDisplayLanguageOrFallback(m_settings.GetLanguageFile());
+    if (!load.failure.isEmpty()) {
+        // The fallback's texts are in place before the error shows, and the language command
+        // switches on from the language actually shown. The setting itself is only stored by
+        // that command.
+        if (!load.loadedFile.isEmpty())
+            m_settings.SetLanguageFile(load.loadedFile);
+        ReportError(CPrivateException(load.failure), QMessageBox::Critical, this);
     }
     ApplyDialogFont(*this);
     // A title entry of the language left before must not outlive it.
