@@ -45,6 +45,7 @@ void CDeviceTask::RunTransfer()
 {
     try {
         ClientCloser closer(m_client);
+        CheckBeforeOpen();
         m_client.Open();
         m_outcome = Transfer() ? Outcome::Completed : Outcome::Cancelled;
     } catch (const CException& error) {

@@ -44,6 +44,9 @@ public:
     QString GetErrorText() const { return m_errorText; }
 
 protected:
+    // What must hold before anything is sent; throws CException when it does not, and the
+    // run ends as Failed without the client ever being opened.
+    virtual void CheckBeforeOpen() const {}
     // The work between Open and Close. Returns false when it stopped early because the cancel
     // was requested.
     virtual bool Transfer() = 0;

@@ -1,5 +1,6 @@
 #include "app/CParameterSheet.h"
 
+#include "app/ParameterValueCheck.h"
 #include "model/CDevInterface.h"
 
 #include <stdexcept>
@@ -19,7 +20,8 @@ std::vector<ParameterRow> CParameterSheet::Rows() const
         const CParInterface& parameter = m_device->GetAt(index);
         const bool caption = parameter.GetDefinition().kind == PK_CAPTION;
         rows.push_back({index, caption, parameter.GetName(),
-                        caption ? QString() : m_device->GetDisplayText(index, parameter.GetTextWithUnit())});
+                        caption ? QString() : m_device->GetDisplayText(index, parameter.GetTextWithUnit()),
+                        caption || IsValueAllowed(parameter)});
     }
     return rows;
 }

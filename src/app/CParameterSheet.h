@@ -20,6 +20,7 @@ struct ParameterRow {
     bool caption;  // a group heading: no value, never edited
     QString name;  // display name
     QString value; // display text of the value with its unit
+    bool allowed = true; // the value lies within its definition (ParameterValueCheck)
 };
 
 enum class ParEditor { None, Choice, Text, Channel };

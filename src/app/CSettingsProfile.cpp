@@ -1,14 +1,15 @@
 #include "app/CSettingsProfile.h"
 
+#include "app/ProgramDirectory.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 
 QString CSettingsProfile::ApplicationName()
 {
     const QString name = QCoreApplication::applicationName();
     if (!name.isEmpty())
         return name;
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).completeBaseName();
+    return ProgramFileName();
 }
 
 std::unique_ptr<QSettings> CSettingsProfile::Open()

@@ -10,6 +10,8 @@
 
 class CSettingsProfile {
 public:
+    // The application name the program set (the window its program file's name, korva-cli
+    // the window's), else the program file's name.
     static QString ApplicationName();
     static std::unique_ptr<QSettings> Open();
 };

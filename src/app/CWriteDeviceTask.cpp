@@ -1,6 +1,7 @@
 #include "app/CWriteDeviceTask.h"
 
 #include "app/DeviceIdentity.h"
+#include "app/ParameterValueCheck.h"
 #include "model/CDevInterface.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CPrivateException.h"
@@ -24,6 +25,26 @@ CWriteDeviceTask::CWriteDeviceTask(CModbusInterface& client, std::shared_ptr<con
 
 CWriteDeviceTask::~CWriteDeviceTask() = default;
 
+int CWriteDeviceTask::GetParameterCount() const
+{
+    int count = 0;
+    for (int index = 0; index < m_set->GetCount(); ++index)
+        if (m_set->GetAt(index).GetValue().GetCount() != 0)
+            ++count;
+    return count;
+}
+
+void CWriteDeviceTask::CheckBeforeOpen() const
+{
+    CheckParameterValues(*m_set);
+}
+
+void CWriteDeviceTask::ResetResult()
+{
+    m_written = 0;
+    m_inWriteMode = false;
+}
+
 bool CWriteDeviceTask::Transfer()
 {
     if (!IsDeviceFitFor(*m_set, ReadDeviceIdentity(Client())))
@@ -31,6 +52,8 @@ bool CWriteDeviceTask::Transfer()
     if (IsCancelRequested())
         return false;
 
+    // Counted from the request on: when its answer is lost, the device may have taken it.
+    m_inWriteMode = true;
     SetWriteMode(Client(), 1);
     if (IsCancelRequested())
         return false;
@@ -40,11 +63,13 @@ bool CWriteDeviceTask::Transfer()
         if (value.GetCount() == 0)
             continue;
         Client().WriteMultipleRegisters(value.GetAddress(), value.GetCount(), value.GetWords());
+        ++m_written;
         SetProgress(static_cast<double>(index) / count);
         if (IsCancelRequested())
             return false;
     }
     SetWriteMode(Client(), 0);
+    m_inWriteMode = false;
     SetProgress(1.0);
     return true;
 }

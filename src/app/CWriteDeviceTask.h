@@ -5,9 +5,13 @@
 // parameters are then written one request each, in table order, between register 1000 set to 1
 // and set back to 0.
 //
+// Before the client is even opened, every value is checked against its parameter's
+// definition (CheckParameterValues): a set loaded from a file or read from a device may hold
+// values no editor would let in, and none of them may reach a device.
+//
 // A cancelled or failed write stops where it is: some parameters may be written already and
 // register 1000 may still hold 1. It is deliberately not reset, so that the device never takes
-// a half-written set as complete.
+// a half-written set as complete; the task tells how far it got, for the caller to say so.
 //
 // The caller runs the set's CheckConsistency before connecting; this task does not repeat it.
 
@@ -23,8 +27,18 @@ public:
     CWriteDeviceTask(CModbusInterface& client, std::shared_ptr<const CDevInterface> set);
     ~CWriteDeviceTask() override;
 
+    // How far the last run got: parameters written, of those with registers, and whether it
+    // left register 1000 at 1 (set, and not reset because the run stopped before the end).
+    int GetWrittenCount() const { return m_written; }
+    int GetParameterCount() const;
+    bool IsLeftInWriteMode() const { return m_inWriteMode; }
+
 private:
+    void CheckBeforeOpen() const override;
     bool Transfer() override;
+    void ResetResult() override;
 
     std::shared_ptr<const CDevInterface> m_set;
+    int m_written = 0;
+    bool m_inWriteMode = false;
 };

@@ -1,22 +1,19 @@
 #include "app/CXmlReaderWriter.h"
 
-#include "modbus/CFileDescriptor.h"
+#include "app/CFileWriter.h"
 #include "modbus/CMessageFormatter.h"
 #include "modbus/CPrivateException.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <cstdint>
 #include <iterator>
-#include <sstream>
 #include <string>
+#include <vector>
 
 struct CXmlReaderWriter::Document {
     pugi::xml_document dom;
@@ -47,62 +44,17 @@ QString ParseReport(std::size_t line, const QString& source, const QString& reas
     return QStringLiteral("line: %1\nsrc text: %2\nreason: %3").arg(line).arg(source, reason);
 }
 
-// Writes `bytes` to a new file beside `path`, flushes it to disk and renames it over `path`.
-// The old file stays as it was when anything fails.
-void WriteFileAtomically(const QString& path, const std::string& bytes)
-{
-    const QFileInfo target(path);
-    const QByteArray directory = QFile::encodeName(target.absolutePath());
-    QByteArray tempName = QFile::encodeName(target.absoluteFilePath()) + ".XXXXXX";
-    auto fail = [&path](int error) {
-        throw CPrivateException(QStringLiteral("%1: %2").arg(path, CMessageFormatter(error).GetText()));
-    };
+// The serialised document, as the bytes that go into the file.
+class ByteCollector final : public pugi::xml_writer {
+public:
+    void write(const void* data, std::size_t size) override
+    {
+        const auto* begin = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), begin, begin + size);
+    }
 
-    CFileDescriptor file(::mkstemp(tempName.data()));
-    if (!file)
-        fail(errno);
-    auto removeTemp = [&tempName] { ::unlink(tempName.constData()); };
-
-    // A new file gets the usual permissions; a replaced file keeps its own.
-    struct stat existing {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(file.Get(), mode);
-
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.Get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            removeTemp();
-            fail(error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(file.Get()) != 0) {
-        const int error = errno;
-        removeTemp();
-        fail(error);
-    }
-    file.Reset();
-    if (::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        removeTemp();
-        fail(error);
-    }
-    // Make the rename itself durable.
-    CFileDescriptor dir(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir)
-        ::fsync(dir.Get());
-}
+    std::vector<std::uint8_t> bytes;
+};
 
 } // namespace
 
@@ -122,14 +74,25 @@ void CXmlReaderWriter::CreateDocument(const QString& rootName)
     m_document = std::move(document);
 }
 
-void CXmlReaderWriter::LoadDocument(const QString& path)
+void CXmlReaderWriter::LoadDocument(const QString& path, std::uint64_t largestFile)
 {
     std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
     if (!in) {
         const int error = errno;
         throw CPrivateException(ParseReport(0, QString(), CMessageFormatter(error).GetText()));
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in slices, so that a stream without end (a device, a pipe) stops at the limit.
+    std::string bytes;
+    constexpr std::size_t kSlice = 64 * 1024;
+    while (in && bytes.size() <= largestFile) {
+        const std::size_t before = bytes.size();
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, largestFile + 1 - before));
+        bytes.resize(before + want);
+        in.read(bytes.data() + before, static_cast<std::streamsize>(want));
+        bytes.resize(before + static_cast<std::size_t>(in.gcount()));
+    }
+    if (bytes.size() > largestFile)
+        throw CPrivateException(ParseReport(0, QString(), CMessageFormatter(EFBIG).GetText()));
 
     auto document = std::make_shared<Document>();
     const pugi::xml_parse_result result = document->dom.load_buffer(
@@ -157,11 +120,9 @@ void CXmlReaderWriter::LoadDocument(const QString& path)
 void CXmlReaderWriter::SaveDocument(const QString& path) const
 {
     const auto document = Snapshot();
-    std::ostringstream text;
-    document->dom.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    if (!text)
-        ThrowXml(CMessageFormatter::XmlResult::WriteFailed);
-    WriteFileAtomically(path, text.str());
+    ByteCollector collected;
+    document->dom.save(collected, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    CFileWriter(path).Write(collected.bytes);
 }
 
 std::shared_ptr<const CXmlReaderWriter::Document> CXmlReaderWriter::Snapshot() const

@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -23,8 +25,10 @@ public:
     // A new document with the utf-8 declaration and one empty root element.
     void CreateDocument(const QString& rootName);
     // Throws the parse report "line: %d\nsrc text: %s\nreason: %s" when the file cannot be read
-    // or parsed.
-    void LoadDocument(const QString& path);
+    // or parsed, or holds more than `largestFile` bytes (then before parsing anything).
+    void LoadDocument(const QString& path, std::uint64_t largestFile = kAnySize);
+
+    static constexpr std::uint64_t kAnySize = std::numeric_limits<std::uint64_t>::max() - 1;
     // Written next to the target and renamed over it once it is safely on disk, so the old
     // file survives any failure.
     void SaveDocument(const QString& path) const;

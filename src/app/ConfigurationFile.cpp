@@ -6,6 +6,7 @@
 #include "model/ParTextReader.h"
 #include "modbus/CPrivateException.h"
 
+#include <QFileInfo>
 #include <QStringView>
 
 #include <algorithm>
@@ -24,6 +25,11 @@ constexpr QStringView kVersionWritten = u"1.5";
 constexpr std::array<QStringView, 6> kVersionsRead = {u"1.0", u"1.1", u"1.2", u"1.3", u"1.4", u"1.5"};
 constexpr QStringView kVersionWithoutFirmware = u"1.0";
 constexpr std::uint32_t kFirmwareOfVersion1_0 = 0x10000;
+// A configuration file holds a few hundred register words, a few kilobytes. Anything far
+// larger is no configuration file, and parsing it would hold the window for minutes and take
+// gigabytes, so it is refused before it is read.
+constexpr int kLargestFileMegabytes = 16;
+constexpr std::uint64_t kLargestFile = std::uint64_t{kLargestFileMegabytes} * 1024 * 1024;
 
 bool IsReadableVersion(const QString& version)
 {
@@ -34,8 +40,12 @@ bool IsReadableVersion(const QString& version)
 // misstates any identity element, is no configuration file.
 QString LoadAndIdentify(CXmlReaderWriter& xml, const QString& path)
 {
+    const QFileInfo file(path);
+    if (file.isFile() && static_cast<std::uint64_t>(file.size()) > kLargestFile)
+        throw CPrivateException("bigfileerr", kLargestFileMegabytes);
     try {
-        xml.LoadDocument(path);
+        // The limit again for a stream that has no size to ask for in advance.
+        xml.LoadDocument(path, kLargestFile);
         if (xml.GetNodeText(QStringLiteral("/root/application")) != kApplication
             || xml.GetNodeText(QStringLiteral("/root/filetype")) != kFileType)
             throw CPrivateException("illfileerr");

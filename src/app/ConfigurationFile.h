@@ -13,7 +13,7 @@ class CDevInterface;
 // CPrivateException when the document cannot be built or written.
 void SaveConfigurationFile(const CDevInterface& device, const QString& path);
 
-// A new parameter set holding the file's values. Throws CPrivateException ("illfileerr",
-// "verfileerr", "desfileerr" or the XML access error) when the file cannot be used; nothing
-// else is changed then.
+// A new parameter set holding the file's values. Throws CPrivateException ("bigfileerr" for a
+// file far larger than any configuration file, "illfileerr", "verfileerr", "desfileerr" or the
+// XML access error) when the file cannot be used; nothing else is changed then.
 std::unique_ptr<CDevInterface> LoadConfigurationFile(const QString& path);

@@ -27,3 +27,27 @@ void LoadDisplayLanguage(const QString& fileName)
     }
     CDebugTrace::Write(QStringLiteral("Language file loaded: %1 (%2)\n").arg(fileName, database.GetLanguageName()));
 }
+
+DisplayLanguageLoad LoadDisplayLanguageOrFallback(const QString& fileName)
+{
+    DisplayLanguageLoad load;
+    try {
+        LoadDisplayLanguage(fileName);
+        load.loadedFile = fileName;
+        return load;
+    } catch (const CException& error) {
+        load.failure = error.ErrorText();
+    }
+    for (const QString& fallback : {kEnglishFile, kJapaneseFile}) {
+        if (fallback == fileName)
+            continue;
+        try {
+            LoadDisplayLanguage(fallback);
+            load.loadedFile = fallback;
+            break;
+        } catch (const CException&) {
+            // The next one, or none: the caller reports the first failure.
+        }
+    }
+    return load;
+}

@@ -11,3 +11,16 @@ QString NextLanguageFile(const QString& current);
 // worked. A failure is rethrown for the caller to show; the database then keeps what the loader
 // left in it.
 void LoadDisplayLanguage(const QString& fileName);
+
+// How loading a display language ended: the file whose texts are in use, empty when no file
+// could be loaded; and when the chosen file failed, its load error's text.
+struct DisplayLanguageLoad {
+    QString loadedFile;
+    QString failure;
+};
+
+// Loads `fileName`; when that fails, falls back to English.lng, then Japanese.lng (skipping the
+// one that just failed), so that a missing or broken file never leaves the program without
+// texts: every button, model and parameter name would be blank, and the language could not
+// even be switched back. The caller shows the failure.
+DisplayLanguageLoad LoadDisplayLanguageOrFallback(const QString& fileName);

@@ -23,6 +23,13 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"illfileerr", ""},
     {"verfileerr", ""},
     {"desfileerr", ""},
+    // LoadConfigurationFile of a file far larger than any configuration file: the limit in MB.
+    {"bigfileerr", "d"},
+
+    // CheckParameterValues before a write: one line per parameter whose value its definition
+    // does not allow. The parameter list's tooltip on such a value.
+    {"valueerr", "s"},
+    {"badvalue", ""},
 
     // Progress window line (reading, writing).
     {"uploading", ""},
@@ -95,6 +102,13 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"cli.channels", "sd"},
     // korva-cli new: the model name given and the model names offered.
     {"cli.nomodel", "ss"},
+    // korva-cli: the language file used after the chosen one could not be read.
+    {"cli.langfallback", "s"},
+    // korva-cli write that did not finish: parameters written, parameters of the set.
+    {"cli.written", "dd"},
+    {"cli.writemode", ""},
+    // korva-cli discover without any answer.
+    {"cli.nodevice", ""},
 
     // Unit texts of the parameter definitions (unit 1 to 11).
     {"unitsec", ""},

@@ -269,6 +269,16 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
         fail(QStringLiteral("Timeout\n"), DetailText("mbio.timeout"));
     if (reply.transactionId != transactionId)
         fail(QStringLiteral("Invalid transaction\n"), DetailText("mbio.invalid_transaction"));
+    // An answer is only this request's answer when it is Modbus, comes from the unit asked
+    // (where the unit byte says who answered) and echoes the function, plain or as its
+    // exception; anything else would be read as data of the wrong shape or from the wrong
+    // device.
+    const auto function = request.FunctionCode();
+    const bool foreign = reply.protocolId != 0
+        || (reply.unitIdentifies && !payload.empty() && payload[0] != request.Bytes()[0])
+        || (payload.size() >= 2 && (payload[1] & 0x7F) != function);
+    if (foreign)
+        fail(QStringLiteral("Invalid response\n"), DetailText("mbio.invalid_response"));
     if (reply.outcome == Outcome::Complete && payload.size() >= 3 && (payload[1] & 0x80)) {
         const int code = payload[2];
         fail(QStringLiteral("Exception %1\n").arg(code), CPrivateException::ComposeMessage("mbio.exception", {code}));

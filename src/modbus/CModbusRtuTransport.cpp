@@ -52,6 +52,7 @@ ModbusReply CModbusRtuTransport::ReceiveResponse(std::size_t, DirectAnswer*)
 {
     const auto deadline = CSerialIO::Clock::now() + m_port.GetTimeouts().readTotal;
     ModbusReply reply;
+    reply.unitIdentifies = true;
     std::vector<std::uint8_t> frame;
     const bool whole = ReadMore(frame, 2, deadline) && ReadFrameBody(frame, deadline);
     if (frame.empty()) {

@@ -183,6 +183,7 @@ ModbusReply CModbusTcpTransport::ReceiveResponse(std::size_t, DirectAnswer*)
     if (ReadExact(header) < header.size())
         return reply;
     reply.transactionId = static_cast<std::uint16_t>((header[0] << 8) | header[1]);
+    reply.protocolId = static_cast<std::uint16_t>((header[2] << 8) | header[3]);
     const std::size_t length = (static_cast<std::size_t>(header[4]) << 8) | header[5];
     // A header alone carries no answer at all.
     if (length == 0)

@@ -35,6 +35,13 @@ QColor CParameterCellDelegate::Shade(const QColor& colour, double factor)
     return QColor(channel(rgb.red()), channel(rgb.green()), channel(rgb.blue()));
 }
 
+QColor CParameterCellDelegate::WarningColour(const QColor& background)
+{
+    const QColor rgb = background.toRgb();
+    const bool dark = rgb.red() + rgb.green() + rgb.blue() < 384;
+    return dark ? QColor(0xFF, 0x70, 0x70) : QColor(0xC0, 0x00, 0x00);
+}
+
 void CParameterCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -48,6 +55,10 @@ void CParameterCellDelegate::initStyleOption(QStyleOptionViewItem* option, const
     if (index.column() == kValueColumn) {
         const int row = index.data(kRowRole).toInt();
         option->backgroundBrush = Shade(palette.color(QPalette::Base), row % 2 == 0 ? kEvenRowShade : kOddRowShade);
+        if (index.data(kDisallowedRole).toBool()) {
+            option->palette.setColor(QPalette::Text, WarningColour(palette.color(QPalette::Base)));
+            option->font.setBold(true);
+        }
     }
 }
 

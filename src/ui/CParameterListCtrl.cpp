@@ -4,6 +4,7 @@
 #include "app/widgets/ErrorReport.h"
 #include "model/CDevInterface.h"
 #include "modbus/CException.h"
+#include "modbus/CPrivateException.h"
 #include "ui/CParameterCellDelegate.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kIndexRole = CParameterCellDelegate::kIndexRole;
 constexpr int kRowRole = CParameterCellDelegate::kRowRole;
+constexpr int kDisallowedRole = CParameterCellDelegate::kDisallowedRole;
 // Names sit indented under their group heading by the width of this many blanks. The tree's
 // own indentation does it rather than blanks in the text: blanks before a Japanese name are
 // drawn in whichever fallback font the name gets, and names would not line up.
@@ -111,6 +113,10 @@ void CParameterListCtrl::Refresh()
         }
         SetCellText(item, kNameColumn, row.name);
         SetCellText(item, kValueColumn, row.value);
+        // A value outside its definition (from a file or a device) is marked until it is put
+        // right: the set cannot be written before.
+        item->setData(kValueColumn, kDisallowedRole, !row.allowed);
+        item->setToolTip(kValueColumn, row.allowed ? QString() : CPrivateException::ComposeMessage("badvalue", {}));
         ++used;
     }
 
@@ -248,6 +254,13 @@ bool CParameterListCtrl::IsRowGreyed(int row) const
     if (row < 0 || row >= GetRowCount())
         return true;
     return m_sheet.IsGreyed(m_rows[static_cast<std::size_t>(row)]->data(kNameColumn, kIndexRole).toInt());
+}
+
+bool CParameterListCtrl::IsRowMarked(int row) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return false;
+    return m_rows[static_cast<std::size_t>(row)]->data(kValueColumn, kDisallowedRole).toBool();
 }
 
 QStringList CParameterListCtrl::GetGroupTitles() const

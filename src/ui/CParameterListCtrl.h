@@ -61,6 +61,8 @@ public:
     QString GetRowText(int row, int column) const;
     QRect GetCellRect(int row) const;
     bool IsRowGreyed(int row) const;
+    // The row's value lies outside its parameter's definition, and is drawn as a warning.
+    bool IsRowMarked(int row) const;
     // Group headings, in order.
     QStringList GetGroupTitles() const;
 

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,28 @@ TEST_F(ConfigurationFileTest, UnusableFilesAreRefusedWithTheirMessage)
         }
     }
     EXPECT_THROW(LoadConfigurationFile(PathOf(QStringLiteral("missing.cfg"))), CPrivateException);
+}
+
+TEST_F(ConfigurationFileTest, AFileBeyondSixteenMegabytesIsRefusedUnread)
+{
+    // A real file padded to exactly the limit still loads; one byte more is refused by its size.
+    constexpr qint64 kLimit = 16 * 1024 * 1024;
+    const QByteArray wired = WiredFile();
+    const QString path = Write(QStringLiteral("padded.cfg"), wired + QByteArray(kLimit - wired.size(), ' '));
+    ASSERT_EQ(QFileInfo(path).size(), kLimit);
+    EXPECT_NO_THROW(LoadConfigurationFile(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(" ");
+    file.close();
+    try {
+        LoadConfigurationFile(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const CPrivateException& error) {
+        EXPECT_EQ(error.ErrorText(), CPrivateException("bigfileerr", 16).ErrorText());
+        EXPECT_TRUE(error.ErrorText().contains(QStringLiteral("16 MB"))) << error.ErrorText().toStdString();
+    }
 }
 
 TEST_F(ConfigurationFileTest, RefusalsCarryTheKeyWhenTheLanguageLacksTheMessage)

@@ -160,6 +160,8 @@ TEST_F(DeviceTransfer, WriteFramesTheParametersWithTheWriteModeRegister)
         EXPECT_EQ(writes[i].words, expected[i].words) << i;
     }
     EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(task.GetWrittenCount(), task.GetParameterCount());
+    EXPECT_FALSE(task.IsLeftInWriteMode());
 
     const auto again = ReadDevice();
     ASSERT_TRUE(again);
@@ -196,6 +198,8 @@ TEST_F(DeviceTransfer, WriteRefusesADeviceOfAnotherFamilyBeforeWritingAnything)
             EXPECT_EQ(outcome, Outcome::Failed);
             EXPECT_EQ(task.GetErrorText(), CPrivateException("diffdev").ErrorText());
             EXPECT_TRUE(writes.empty());
+            EXPECT_EQ(task.GetWrittenCount(), 0);
+            EXPECT_FALSE(task.IsLeftInWriteMode());
         }
     }
 }
@@ -216,6 +220,9 @@ TEST_F(DeviceTransfer, CancelStopsBetweenParametersWithoutAnError)
     ASSERT_EQ(writes.size(), 4u); // 1000 = 1, then three parameters
     EXPECT_EQ(writes.front().address, 1000);
     EXPECT_NE(writes.back().address, 1000);
+    EXPECT_EQ(write.GetWrittenCount(), 3);
+    EXPECT_EQ(write.GetParameterCount(), 24); // VK20C: 28 rows, 4 of them captions
+    EXPECT_TRUE(write.IsLeftInWriteMode());
 
     client.Open();
     std::uint16_t mode[1] = {};
@@ -228,6 +235,25 @@ TEST_F(DeviceTransfer, CancelStopsBetweenParametersWithoutAnError)
     EXPECT_EQ(read.Run(cancelAfterThree), Outcome::Cancelled);
     EXPECT_FALSE(read.GetResult());
     EXPECT_EQ(steps, 3);
+}
+
+// A set that holds values outside their definitions (loaded from a file, read from a device)
+// never reaches the device: the write fails naming them before the client even connects.
+TEST_F(DeviceTransfer, WriteRefusesValuesOutsideTheirDefinitionBeforeConnecting)
+{
+    auto devsim = StartDevice(QStringLiteral("6014"));
+    const std::shared_ptr<CDevInterface> set = CDevType::Create(18, 0, ModelUse::Configuration);
+    set->GetParameter(u"nodeadrs").SetValue(0); // the broadcast address
+    set->GetParameter(u"rate").SetValue(77);    // no entry of the list
+    CWriteDeviceTask task(client, set);
+
+    EXPECT_EQ(task.Run({}), Outcome::Failed);
+    const QString named = QStringLiteral("%1 (nodeadrs): 0\n%2 (rate): 77")
+                              .arg(set->GetParameter(u"nodeadrs").GetName(), set->GetParameter(u"rate").GetName());
+    EXPECT_EQ(task.GetErrorText(), CPrivateException("valueerr", named).ErrorText());
+    EXPECT_TRUE(ServedRequests(*devsim).empty());
+    EXPECT_EQ(task.GetWrittenCount(), 0);
+    EXPECT_FALSE(task.IsLeftInWriteMode());
 }
 
 // The caller's Cancel ends a transaction that waits for a slow answer at once.

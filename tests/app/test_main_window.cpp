@@ -9,6 +9,7 @@
 
 #include "app/CResourceDatabase.h"
 #include "app/widgets/CKORVADlg.h"
+#include "app/widgets/ProgramIcon.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
 #include "modbus/CPrivateException.h"
@@ -317,6 +318,43 @@ TEST_F(MainWindowTest, AnUnknownStoredLanguageIsReportedAndTheSwitchGoesToJapane
     Command(CKORVADlg::kSwitchLanguage);
     QTRY_COMPARE_WITH_TIMEOUT(StoredLanguage(), QStringLiteral("Japanese.lng"), 2000);
     EXPECT_EQ(window->GetCommandButton(CKORVADlg::kReadDevice).text(), QStringLiteral("機器から読み込み"));
+}
+
+// A language file that cannot be loaded must not leave a window without texts, which could
+// not even be switched back: the error shows over English texts, and the switch goes on from
+// English.
+TEST_F(MainWindowTest, ALanguageThatCannotBeLoadedFallsBackToEnglish)
+{
+    QSettings(profile.FilePath(), QSettings::NativeFormat).setValue(QStringLiteral("Settings/DisplayLanguage"),
+                                                                     QStringLiteral("Missing.lng"));
+    QStringList languageBehindTheBox;
+    {
+        ModalAnswer<QMessageBox> box([&](QMessageBox& shown) {
+            languageBehindTheBox << CResourceDatabase::Instance().GetLanguageName() + u':' + shown.text().section(u'\n', 0, 0);
+            shown.accept();
+        });
+        Open();
+    }
+    EXPECT_EQ(languageBehindTheBox, QStringList{QStringLiteral("English:Can't read resource file \"Missing.lng\".")});
+    for (int command = CKORVADlg::kReadDevice; command < CKORVADlg::kReadDevice + CKORVADlg::kCommandCount; ++command)
+        EXPECT_EQ(window->GetCommandButton(command).text(), Message(("tb" + std::to_string(command - CKORVADlg::kReadDevice)).c_str()));
+    EXPECT_EQ(window->GetModelCombo().itemText(0), QStringLiteral("VK20E (wired LAN)"));
+    EXPECT_FALSE(window->GetList().GetRowText(0, CParameterListCtrl::kNameColumn).isEmpty());
+    EXPECT_EQ(window->GetSettings().GetLanguageFile(), QStringLiteral("English.lng"));
+    EXPECT_EQ(StoredLanguage(), QStringLiteral("Missing.lng")) << "only the language command stores the setting";
+
+    Command(CKORVADlg::kSwitchLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(StoredLanguage(), QStringLiteral("Japanese.lng"), 2000);
+    Command(CKORVADlg::kSwitchLanguage);
+    QTRY_COMPARE_WITH_TIMEOUT(StoredLanguage(), QStringLiteral("English.lng"), 2000);
+}
+
+// The title bar and the task bar show the program's icon, not a generic one.
+TEST_F(MainWindowTest, TheWindowShowsTheProgramsIcon)
+{
+    Open();
+    EXPECT_FALSE(ProgramIcon().pixmap(32, 32).isNull());
+    EXPECT_FALSE(window->windowIcon().pixmap(32, 32).isNull());
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow)

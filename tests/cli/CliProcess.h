@@ -70,8 +70,9 @@ private:
     QByteArray m_savedAll;
 };
 
-// Runs the program with the test process's environment (see CliEnvironment).
-inline CliResult RunCli(const QStringList& arguments, std::chrono::seconds limit = std::chrono::seconds(60))
+// Runs the program with the test process's environment (see CliEnvironment); `arguments` are
+// the bytes of each word, as a shell would pass them.
+inline CliResult RunCliWords(const std::vector<std::string>& arguments, std::chrono::seconds limit = std::chrono::seconds(60))
 {
     CliResult result;
     std::array<int, 2> out{};
@@ -83,8 +84,7 @@ inline CliResult RunCli(const QStringList& arguments, std::chrono::seconds limit
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     std::vector<std::string> words{CliProgram().toStdString()};
-    for (const QString& argument : arguments)
-        words.push_back(argument.toStdString());
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -126,6 +126,15 @@ inline CliResult RunCli(const QStringList& arguments, std::chrono::seconds limit
     result.out = QString::fromUtf8(outBytes);
     result.err = QString::fromUtf8(errBytes);
     return result;
+}
+
+// The same with words of text, passed as UTF-8.
+inline CliResult RunCli(const QStringList& arguments, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    std::vector<std::string> words;
+    for (const QString& argument : arguments)
+        words.push_back(argument.toStdString());
+    return RunCliWords(words, limit);
 }
 
 } // namespace cli_test

@@ -114,7 +114,8 @@ TEST_F(CliDevice, WriteToAnIncompatibleDeviceWritesNothing)
     SaveConfigurationFile(*CreateChosenModel(18), Path("vk20c.cfg"));
     const CliResult result = RunCli({"write", Path("vk20c.cfg"), "--tcp", tcp});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_EQ(result.err, Comerr(CPrivateException("diffdev")) + u'\n');
+    EXPECT_EQ(result.err, Comerr(CPrivateException("diffdev")) + u'\n'
+                              + CPrivateException("cli.written", 0, 24).ErrorText() + u'\n');
     EXPECT_TRUE(WritesAmong(ServedRequests(*devsim)).empty());
     EXPECT_FALSE(ServedRequests(*devsim).empty());
 }
@@ -145,7 +146,8 @@ TEST_F(CliDevice, RefusalsComeWithTheirExitCodes)
         {{"read", "--serial", "/dev/null", "--baud", "1234", "-o", Path("x.cfg")}, 2, "--baud takes"},
         {{"read", "--serial", "/dev/null", "--parity", "sometimes", "-o", Path("x.cfg")}, 2, "--parity takes"},
         {{"read", "--serial", "/dev/null", "--stop", "3", "-o", Path("x.cfg")}, 2, "--stop takes"},
-        {{"read", "--tcp", tcp, "--unit", "0", "-o", Path("x.cfg")}, 2, "--unit takes"},
+        {{"read", "--serial", "/dev/null", "--unit", "0", "-o", Path("x.cfg")}, 2, "--unit takes a number from 1 to 255"},
+        {{"read", "--tcp", tcp, "--unit", "256", "-o", Path("x.cfg")}, 2, "--unit takes a number from 0 to 255"},
         {{"read", "--direct", "00:11:22", "-o", Path("x.cfg")}, 2, "--direct takes a MAC address"},
         {{"write", Path("adhoc.cfg"), Path("other.cfg"), "--tcp", tcp}, 2, "write: unexpected"},
         {{"monitor", "--tcp", tcp, "--tcp", tcp}, 2, "--tcp is given twice"},
@@ -204,6 +206,10 @@ TEST_F(CliDevice, TheUnitGoesIntoEveryRequest)
     const QString output = app_test::DrainOutput(*devsim);
     EXPECT_TRUE(output.contains(QStringLiteral("tcp: request 2a 03 25 80 00 01"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("tcp: request 01 "))) << output.toStdString();
+
+    // On Modbus TCP the address chooses the device, and unit 0 is an identifier like any other.
+    ASSERT_EQ(RunCli({"monitor", "--tcp", tcp, "--unit", "0", "--once"}).exitCode, 0);
+    EXPECT_TRUE(app_test::DrainOutput(*devsim).contains(QStringLiteral("tcp: request 00 03 25 80 00 01")));
 }
 
 TEST_F(CliDevice, MonitorOnceReportsWhatTheWindowShows)
@@ -250,6 +256,54 @@ TEST_F(CliDevice, MonitorOnceOfAnUnknownDeviceFails)
     EXPECT_EQ(report.value("status").toString(), QStringLiteral("error"));
     EXPECT_EQ(report.value("statusText").toString(), CPrivateException("mon.err").ErrorText());
     EXPECT_TRUE(report.value("model").isNull());
+    EXPECT_FALSE(report.contains("buzzer"));
+
+    // A device never reached has no lamps or buzzer to describe: only the error state shows.
+    const CliResult text = RunCli({"monitor", "--tcp", tcp, "--once"});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(text.out, CPrivateException("mon.err").ErrorText() + u'\n');
+}
+
+// A file holding values its parameters do not allow is refused before the connection, naming
+// them; nothing reaches the device.
+TEST_F(CliDevice, WriteRefusesValuesOutsideTheirDefinition)
+{
+    auto devsim = StartDevice({"--code", "6014"});
+    const std::shared_ptr<CDevInterface> set = CreateChosenModel(18);
+    set->GetParameter(u"nodeadrs").SetValue(0);
+    set->GetParameter(u"rate").SetValue(77);
+    SaveConfigurationFile(*set, Path("broadcast.cfg"));
+
+    const CliResult result = RunCli({"write", Path("broadcast.cfg"), "--tcp", tcp});
+    EXPECT_EQ(result.exitCode, 4) << Describe(result);
+    const QString named = QStringLiteral("%1 (nodeadrs): 0\n%2 (rate): 77")
+                              .arg(set->GetParameter(u"nodeadrs").GetName(), set->GetParameter(u"rate").GetName());
+    EXPECT_EQ(result.err, CPrivateException("valueerr", named).ErrorText() + u'\n');
+    EXPECT_TRUE(ServedRequests(*devsim).empty());
+}
+
+// A write that fails or is interrupted part way says how many parameters reached the device and
+// that the device was left in write mode.
+TEST_F(CliDevice, AnUnfinishedWriteSaysHowFarItGot)
+{
+    SaveConfigurationFile(*CreateChosenModel(0), Path("wired.cfg")); // VK20E: 7 parameters
+    const QString written = CPrivateException("cli.written", 2, 7).ErrorText();
+    const QString writeMode = CPrivateException("cli.writemode").ErrorText();
+    {
+        // Requests 1 and 2 read the identity, 3 sets register 1000, 4 and 5 write the first two
+        // parameters; the third parameter is refused on every attempt.
+        auto devsim = StartDevice({"--code", "6001", "--fault", "exception:4@6", "--fault", "exception:4@7",
+                                   "--fault", "exception:4@8"});
+        const CliResult failed = RunCli({"write", Path("wired.cfg"), "--tcp", tcp});
+        EXPECT_EQ(failed.exitCode, 1) << Describe(failed);
+        EXPECT_TRUE(failed.err.endsWith(written + u'\n' + writeMode + u'\n')) << Describe(failed);
+    }
+    auto slow = StartDevice({"--code", "6001", "--fault", "delay:5000@6"});
+    ChildProcess write(cli_test::CliProgram(), {"write", Path("wired.cfg"), "--tcp", tcp});
+    ASSERT_FALSE(slow->WaitForLine(QRegularExpression(QStringLiteral("tcp: request (01 10 03 ee)"))).isEmpty())
+        << slow->Output().toStdString();
+    EXPECT_EQ(write.Stop(SIGINT), 1);
+    EXPECT_EQ(write.Output().trimmed(), written + u'\n' + writeMode);
 }
 
 // Without --once the monitor polls until it is interrupted, which ends it successfully; an

@@ -78,6 +78,18 @@ TEST_F(CliDirect, DiscoverListsEveryDeviceUntilTheTimeout)
     }
 }
 
+// An empty list must not look like a tool that did nothing.
+TEST_F(CliDirect, DiscoverSaysSoWhenNoDeviceAnswered)
+{
+    EXPECT_EQ(devsim.Stop(), 0);
+    for (const QStringList& extra : {QStringList{}, QStringList{"--json"}}) {
+        const CliResult result = RunCli(QStringList{"discover", "--timeout", "0.5"} + extra);
+        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.err, CPrivateException("cli.nodevice").ErrorText() + u'\n');
+        EXPECT_EQ(result.out, extra.isEmpty() ? QString() : QStringLiteral("[\n]\n"));
+    }
+}
+
 // Every device answers every broadcast it hears, but only the one whose MAC address a request
 // names acts on it.
 TEST_F(CliDirect, ReadWriteAndMonitorReachTheNamedDeviceOnly)

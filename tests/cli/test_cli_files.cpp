@@ -12,15 +12,20 @@
 #include "model/CDevType.h"
 #include "modbus/CPrivateException.h"
 
+#include "KorvaVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using cli_test::CliEnvironment;
 using cli_test::CliResult;
@@ -255,6 +260,111 @@ TEST_F(CliFiles, TextsFollowTheChosenOrStoredLanguage)
     EXPECT_EQ(stored.exitCode, 0);
     EXPECT_TRUE(stored.out.contains(QStringLiteral("タグ名"))) << Describe(stored);
     EXPECT_TRUE(RunCli({"show", path, "--lang", "English.lng"}).out.contains(QStringLiteral("Tag name")));
+}
+
+// A save goes where the name leads: through a link into the file it names, and "-" to
+// standard output; the link and the file beside it stay as they were.
+TEST_F(CliFiles, SavesFollowLinksAndMinusIsStandardOutput)
+{
+    const QString real = NewFile("real.cfg", 18);
+    const QString link = Path("link.cfg");
+    ASSERT_EQ(::symlink("real.cfg", QFile::encodeName(link).constData()), 0);
+    const CliResult set = RunCli({"set", link, "tag=through-link"});
+    ASSERT_EQ(set.exitCode, 0) << Describe(set);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+    EXPECT_EQ(LoadConfigurationFile(real)->GetParameter(u"tag").GetText(), QStringLiteral("through-link"));
+
+    const CliResult made = RunCli({"new", "VK20E", "-o", "-"});
+    ASSERT_EQ(made.exitCode, 0) << Describe(made);
+    QFile copy(Path("copy.cfg"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(made.out.toUtf8());
+    copy.close();
+    EXPECT_EQ(QString::fromUtf16(LoadConfigurationFile(Path("copy.cfg"))->GetSection()), QStringLiteral("VK20E"));
+    EXPECT_EQ(Contents(Path("copy.cfg")), Contents(NewFile("fresh.cfg", 0)));
+}
+
+// Whatever a file or a device put into a text reaches the terminal escaped, and values that
+// their parameters do not allow are flagged, while the file still shows.
+TEST_F(CliFiles, ShowEscapesControlCharactersAndFlagsDisallowedValues)
+{
+    const std::shared_ptr<CDevInterface> set = CreateChosenModel(18); // VK20C
+    // A terminal title sequence, a colour, and a line break inside the tag.
+    set->GetParameter(u"tag").GetValue().SetString(0, QByteArray("\x1b]0;owned\x07\x1b[31mred\n"));
+    set->GetParameter(u"nodeadrs").SetValue(0);
+    set->GetParameter(u"rate").SetValue(77);
+    const QString path = Path("hostile.cfg");
+    SaveConfigurationFile(*set, path);
+
+    const CliResult shown = RunCli({"show", path});
+    ASSERT_EQ(shown.exitCode, 0) << Describe(shown);
+    for (const QChar character : shown.out)
+        EXPECT_TRUE(character >= u' ' || character == u'\n') << "control character " << int(character.unicode());
+    EXPECT_TRUE(shown.out.contains(QStringLiteral(R"(\x1B]0;owned\x07\x1B[31mred\x0A)"))) << Describe(shown);
+    const QStringList lines = shown.out.split(u'\n');
+    QStringList flagged;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("! ")))
+            flagged << line.mid(2).section(u' ', 0, 0);
+    EXPECT_EQ(flagged, (QStringList{"nodeadrs", "rate"})) << Describe(shown);
+    EXPECT_TRUE(shown.out.contains(QRegularExpression(QStringLiteral("\n! rate +Baud rate\n")))) << Describe(shown);
+    const QString named = QStringLiteral("%1 (nodeadrs): 0\n%2 (rate): 77")
+                              .arg(set->GetParameter(u"nodeadrs").GetName(), set->GetParameter(u"rate").GetName());
+    EXPECT_EQ(shown.err, CPrivateException("valueerr", named).ErrorText() + u'\n');
+
+    const CliResult json = RunCli({"show", path, "--json"});
+    ASSERT_EQ(json.exitCode, 0) << Describe(json);
+    QStringList refused;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(json.out.toUtf8()).object().value("parameters").toArray())
+        if (!entry.toObject().value("allowed").toBool(true))
+            refused << entry.toObject().value("name").toString();
+    EXPECT_EQ(refused, (QStringList{"nodeadrs", "rate"}));
+}
+
+// A language file that cannot be read costs a warning, not the command; --lang goes before or
+// after the command.
+TEST_F(CliFiles, AnUnreadableLanguageFallsBackToEnglishWithAWarning)
+{
+    const QString path = NewFile("node.cfg", 18);
+    const CliResult missing = RunCli({"show", path, "--lang", "Missing.lng"});
+    EXPECT_EQ(missing.exitCode, 0) << Describe(missing);
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("Can't read resource file \"Missing.lng\"."))) << Describe(missing);
+    EXPECT_TRUE(missing.err.endsWith(CPrivateException("cli.langfallback", "English.lng").ErrorText() + u'\n')) << Describe(missing);
+    EXPECT_TRUE(missing.out.contains(QStringLiteral("Tag name"))) << Describe(missing);
+
+    QSettings(environment.ProfileFile(), QSettings::IniFormat).setValue("Settings/DisplayLanguage", "Gone.lng");
+    const CliResult stored = RunCli({"models"});
+    EXPECT_EQ(stored.exitCode, 0) << Describe(stored);
+    EXPECT_TRUE(stored.err.contains(QStringLiteral("Gone.lng"))) << Describe(stored);
+    EXPECT_TRUE(stored.out.contains(QStringLiteral("VK20E (wired LAN)"))) << Describe(stored);
+
+    const CliResult before = RunCli({"--lang", "Japanese.lng", "show", path});
+    EXPECT_EQ(before.exitCode, 0) << Describe(before);
+    EXPECT_TRUE(before.out.contains(QStringLiteral("タグ名"))) << Describe(before);
+    EXPECT_TRUE(RunCli({"--lang=Japanese.lng", "show", path}).out.contains(QStringLiteral("タグ名")));
+}
+
+// The smaller things a script runs into: the version, arguments that are no UTF-8, file
+// errors that name their file.
+TEST_F(CliFiles, VersionNonUtf8ArgumentsAndFileErrorsNamingTheFile)
+{
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("korva-cli " KORVA_PRODUCT_VERSION "\n"));
+
+    // "caf\xe9.cfg" is Latin-1: decoded, it would name another file, "caf\uFFFD.cfg".
+    const CliResult latin = cli_test::RunCliWords({"new", "VK20E", "-o", Path("caf").toStdString() + "\xe9.cfg"});
+    EXPECT_EQ(latin.exitCode, 2) << Describe(latin);
+    EXPECT_TRUE(latin.err.contains(QStringLiteral("argument 4 is not valid UTF-8"))) << Describe(latin);
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList());
+
+    const QString missing = Path("missing.cfg");
+    const CliResult shown = RunCli({"show", missing});
+    EXPECT_EQ(shown.exitCode, 3);
+    EXPECT_EQ(shown.err, missing + QStringLiteral(": ") + CPrivateException("illfileerr").ErrorText() + u'\n');
+    const CliResult saved = RunCli({"new", "VK20C", "-o", Path("no/such/dir/x.cfg")});
+    EXPECT_EQ(saved.exitCode, 3);
+    EXPECT_TRUE(saved.err.startsWith(Path("no/such/dir/x.cfg") + QStringLiteral(": "))) << Describe(saved);
 }
 
 TEST_F(CliFiles, HelpDocumentsTheInterfaceAndTheExitCodes)

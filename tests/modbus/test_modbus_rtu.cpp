@@ -190,6 +190,12 @@ TEST_F(ModbusRtu, BadAnswersFailTheAttemptWithTheirOwnError)
          Detail("mbio.crcerr"), 1000ms},
         {"one data bit changed", true, corrupted, "CRC error\n", Detail("mbio.crcerr"), 1000ms},
         {"exception code 2", true, WithCrc(Hex("01 83 02")), "Exception 2\n", ExceptionDetail(2), 1000ms},
+        {"answer from unit 2", true, WithCrc(Hex("02 03 02 12 34")), "Invalid response\n",
+         Detail("mbio.invalid_response"), 1000ms},
+        {"exception from unit 2", true, WithCrc(Hex("02 83 02")), "Invalid response\n",
+         Detail("mbio.invalid_response"), 1000ms},
+        {"function 4 to a function 3 request", true, WithCrc(Hex("01 04 02 12 34")), "Invalid response\n",
+         Detail("mbio.invalid_response"), 1000ms},
         {"garbage before a valid frame", false, garbageFirst, "CRC error\n", {}, 1000ms},
         // A frame that stops short is only known to be short when the time is up.
         {"3-byte answer", false, Hex("01 03 02"), "Invalid response\n", {}, 1500ms},

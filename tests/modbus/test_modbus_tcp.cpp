@@ -151,6 +151,23 @@ TEST_F(ModbusTcp, BadAnswersFailTheAttemptWithTheirOwnError)
          "Invalid transaction\n", Detail("mbio.invalid_transaction")},
         {"exception code 2", true, false, [](std::uint16_t id) { return TcpFrame(id, Hex("01 83 02")); },
          "Exception 2\n", ExceptionDetail(2)},
+        {"protocol identifier 0x1234", true, false,
+         [&](std::uint16_t id) {
+             Bytes frame = TcpFrame(id, good);
+             frame[2] = 0x12;
+             frame[3] = 0x34;
+             return frame;
+         },
+         "Invalid response\n", Detail("mbio.invalid_response")},
+        {"function 4 to a function 3 request", true, false,
+         [](std::uint16_t id) { return TcpFrame(id, Hex("01 04 04 01 02 03 04")); }, "Invalid response\n",
+         Detail("mbio.invalid_response")},
+        {"exception of another function", true, false,
+         [](std::uint16_t id) { return TcpFrame(id, Hex("01 84 02")); }, "Invalid response\n",
+         Detail("mbio.invalid_response")},
+        {"write answered as a single register write", true, true,
+         [](std::uint16_t id) { return TcpFrame(id, Hex("01 06 03 E8 00 01")); }, "Invalid response\n",
+         Detail("mbio.invalid_response")},
         {"write answered with 4 bytes", true, true,
          [](std::uint16_t id) { return TcpFrame(id, Hex("01 10 03 E8")); }, "Invalid response\n",
          Detail("mbio.invalid_response")},

@@ -1,10 +1,13 @@
 // ctest-label: integration
 // Builds the Debian package from this build, unpacks it into a scratch root and starts the
-// installed program offscreen from there: it must find its language files beside itself.
+// installed program offscreen from there through its command link: it must find its language
+// files beside itself, keep its settings in the profile named after the program file, and fall
+// back to English when the stored language cannot be loaded.
+
+#include "../app/ProgramTrace.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,7 +42,7 @@ TEST(DebianPackage, InstallsAProgramThatFindsItsLanguageFiles)
     const QString package = QDir(work.path()).filePath(packages.first());
 
     const QString fields = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), package, QStringLiteral("Depends")});
-    for (const char* dependency : {"libqt6widgets6", "libpugixml1v5", "qt6-qpa-plugins", "fonts-noto-cjk"})
+    for (const char* dependency : {"libqt6widgets6", "libpugixml1v5", "qt6-qpa-plugins", "libqt6svg6", "fonts-noto-cjk"})
         EXPECT_TRUE(fields.contains(QString::fromUtf8(dependency))) << dependency << " missing from: " << fields.toStdString();
 
     const QString root = QDir(work.path()).filePath(QStringLiteral("root"));
@@ -51,28 +54,24 @@ TEST(DebianPackage, InstallsAProgramThatFindsItsLanguageFiles)
                              "usr/share/metainfo/org.korva.KORVA.metainfo.xml"})
         EXPECT_TRUE(QFileInfo::exists(QDir(root).filePath(QString::fromUtf8(file)))) << file;
 
-    // Start the installed program through its command link, in a profile of its own.
+    // Start the installed program through its command link, in a profile of its own: the
+    // profile is named after the program file (KORVA), not after the command, and a language
+    // that cannot be loaded gives way to English.
     QTemporaryDir home;
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("KORVA_TRACE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    program.setProcessEnvironment(environment);
-    program.start(QDir(root).filePath(QStringLiteral("usr/bin/korva")), {});
-    ASSERT_TRUE(program.waitForStarted());
-    QString trace;
-    QDeadlineTimer deadline(60000);
-    while (!trace.contains(u'\n') && !deadline.hasExpired() && program.state() == QProcess::Running) {
-        program.waitForReadyRead(200);
-        trace += QString::fromUtf8(program.readAllStandardError());
-    }
-    program.kill();
-    program.waitForFinished();
-    EXPECT_TRUE(trace.contains(QStringLiteral("Language file loaded: English.lng (English)"))) << trace.toStdString();
+    const app_test::ProgramTrace installed(QDir(root).filePath(QStringLiteral("usr/bin/korva")), home.path());
+    const QString plain = installed.RunUntil(QRegularExpression(QStringLiteral("Main window shown")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("Language file loaded: English.lng (English)"))) << plain.toStdString();
+
+    installed.StoreLanguage(QStringLiteral("KORVA"), QStringLiteral("Japanese.lng"));
+    const QString stored = installed.RunUntil(QRegularExpression(QStringLiteral("Main window shown")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("Language file loaded: Japanese.lng (日本語)"))) << stored.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("TORVEN/korva.conf"))));
+
+    installed.StoreLanguage(QStringLiteral("KORVA"), QStringLiteral("Missing.lng"));
+    const QString missing = installed.RunUntil(QRegularExpression(QStringLiteral("Language file loaded: ")));
+    EXPECT_TRUE(missing.contains(QStringLiteral("Language file not loaded: Can't read resource file \"Missing.lng\"")))
+        << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QStringLiteral("Language file loaded: English.lng (English)"))) << missing.toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "connection/CObserver.h"
 #include "connection/widgets/CPopupWindow.h"
+#include "modbus/CPrivateException.h"
 #include "model/CDevM_VKxxC.h"
 #include "model/CDevVK20C.h"
 #include "model/CDevVK20E.h"
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -145,6 +147,37 @@ TEST_F(ParameterListTest, TextEditorCommitsOnEnterEvenWithoutAChange)
     QTest::keyClick(&TextEditor(), Qt::Key_Enter);
     EXPECT_EQ(Parameter(u"port").GetText(), QStringLiteral("8080"));
     EXPECT_EQ(owner.count, 2);
+}
+
+// Values a file or a device brought in that their definitions do not allow are marked, with a
+// tooltip saying why, until the user puts them right.
+TEST_F(ParameterListTest, ValuesOutsideTheirDefinitionAreMarkedUntilPutRight)
+{
+    auto model = std::make_shared<CDevVK20E>();
+    model->GetParameter(u"port").SetValue(0);
+    model->GetParameter(u"runtimeout").SetValue(32001);
+    device = model;
+    list->SetDevice(model, false);
+    list->setFocus();
+
+    std::vector<int> marked;
+    for (int row = 0; row < list->GetRowCount(); ++row)
+        if (list->IsRowMarked(row))
+            marked.push_back(row);
+    EXPECT_EQ(marked, (std::vector<int>{Row(u"port"), Row(u"runtimeout")}));
+    QStringList tips;
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+        if (!(*it)->toolTip(CParameterListCtrl::kValueColumn).isEmpty())
+            tips << (*it)->text(CParameterListCtrl::kNameColumn) + u'=' + (*it)->toolTip(CParameterListCtrl::kValueColumn);
+    const QString tip = CPrivateException("badvalue").ErrorText();
+    EXPECT_EQ(tips, (QStringList{Parameter(u"port").GetName() + u'=' + tip, Parameter(u"runtimeout").GetName() + u'=' + tip}));
+
+    ClickValue(u"port");
+    ASSERT_TRUE(TextEditor().isVisible());
+    QTest::keyClicks(&TextEditor(), QStringLiteral("502"));
+    QTest::keyClick(&TextEditor(), Qt::Key_Return);
+    EXPECT_FALSE(list->IsRowMarked(Row(u"port")));
+    EXPECT_TRUE(list->IsRowMarked(Row(u"runtimeout")));
 }
 
 TEST_F(ParameterListTest, RefusedValueIsShownAndTheEditorReopensWithIt)

@@ -1,12 +1,15 @@
 #include "CommandSupport.h"
 
 #include "CCommandFailure.h"
+#include "ConsoleOutput.h"
 
 #include "app/CAppSettings.h"
 #include "app/ConfigurationFile.h"
 #include "app/DisplayLanguage.h"
+#include "app/ParameterValueCheck.h"
 #include "model/CDevInterface.h"
 #include "modbus/CException.h"
+#include "modbus/CPrivateException.h"
 
 void LoadLanguageOf(const CCommandLine& line)
 {
@@ -16,11 +19,14 @@ void LoadLanguageOf(const CCommandLine& line)
         settings.LoadSettings();
         file = settings.GetLanguageFile();
     }
-    try {
-        LoadDisplayLanguage(file);
-    } catch (const CException& error) {
-        throw CCommandFailure(ExitFile, error.ErrorText());
-    }
+    const DisplayLanguageLoad load = LoadDisplayLanguageOrFallback(file);
+    if (load.failure.isEmpty())
+        return;
+    if (load.loadedFile.isEmpty())
+        throw CCommandFailure(ExitFile, load.failure);
+    // The command goes on in the fallback's language: a missing language file must not stop
+    // every command.
+    PrintError(load.failure + u'\n' + CPrivateException::ComposeMessage("cli.langfallback", {load.loadedFile}) + u'\n');
 }
 
 std::shared_ptr<CDevInterface> LoadSet(const QString& path)
@@ -28,17 +34,33 @@ std::shared_ptr<CDevInterface> LoadSet(const QString& path)
     try {
         return LoadConfigurationFile(path);
     } catch (const CException& error) {
-        throw CCommandFailure(ExitFile, error.ErrorText());
+        throw CCommandFailure(ExitFile, FileMessage(path, error.ErrorText()));
     }
 }
 
 void SaveSet(const CDevInterface& set, const QString& path)
 {
     try {
-        SaveConfigurationFile(set, path);
+        // The save writes into anything that is not a regular file, standard output included.
+        SaveConfigurationFile(set, path == kStandardOutput ? QStringLiteral("/dev/stdout") : path);
     } catch (const CException& error) {
+        // The save's own errors already name the file.
         throw CCommandFailure(ExitFile, error.ErrorText());
     }
+}
+
+void CheckValues(const CDevInterface& set)
+{
+    try {
+        CheckParameterValues(set);
+    } catch (const CException& error) {
+        throw CCommandFailure(ExitRejected, error.ErrorText());
+    }
+}
+
+QString FileMessage(const QString& path, const QString& message)
+{
+    return QStringLiteral("%1: %2").arg(path, message);
 }
 
 void CheckSet(const CDevInterface& set)

@@ -13,8 +13,11 @@ namespace {
 // In the order of ComSettings::Parity.
 const std::array<QString, 5> kParities = {QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even"),
                                           QStringLiteral("mark"), QStringLiteral("space")};
-// Modbus unit identifiers; 0 is the broadcast, which no device answers.
+// Modbus unit identifiers. On a serial line 0 is the broadcast, which no device answers; on
+// Modbus TCP the device is chosen by its address, and 0 is a unit identifier like any other.
 constexpr int kHighestUnit = 255;
+constexpr int kLowestSerialUnit = 1;
+constexpr int kLowestTcpUnit = 0;
 
 int NumberOption(const CCommandLine& line, const QString& option, int least, int most)
 {
@@ -119,6 +122,7 @@ ComSettings ConnectionSettingsOf(const CCommandLine& line)
             throw CUsageError(QStringLiteral("--direct takes a MAC address such as 00:11:22:aa:bb:cc"));
         settings.Mode = ComSettings::ModeDirect;
     }
-    settings.Address = line.Has(QStringLiteral("--unit")) ? NumberOption(line, QStringLiteral("--unit"), 1, kHighestUnit) : 1;
+    const int lowestUnit = tcp ? kLowestTcpUnit : kLowestSerialUnit;
+    settings.Address = line.Has(QStringLiteral("--unit")) ? NumberOption(line, QStringLiteral("--unit"), lowestUnit, kHighestUnit) : 1;
     return settings;
 }

@@ -29,3 +29,22 @@ bool IsErrorTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
 }
+
+QString EscapeControls(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        const auto hex = [code](int digits) {
+            return QStringLiteral("%1").arg(code, digits, 16, QLatin1Char('0')).toUpper();
+        };
+        if (code < 0x20 || code == 0x7F)
+            escaped += QStringLiteral("\\x") + hex(2);
+        else if (code >= 0x80 && code <= 0x9F)
+            escaped += QStringLiteral("\\u") + hex(4);
+        else
+            escaped += character;
+    }
+    return escaped;
+}

@@ -59,6 +59,20 @@ void RunTransfer(CDeviceTask& task, CModbusInterface& client, const char* progre
     }
 }
 
+// How far an unfinished write got: the parameters written, and the write mode it left behind.
+QString WriteStateReport(const CWriteDeviceTask& task)
+{
+    QString report = CPrivateException::ComposeMessage("cli.written", {task.GetWrittenCount(), task.GetParameterCount()});
+    if (task.IsLeftInWriteMode())
+        report += u'\n' + CPrivateException::ComposeMessage("cli.writemode", {});
+    return report;
+}
+
+QString JoinLines(const QString& first, const QString& second)
+{
+    return first.isEmpty() ? second : first + u'\n' + second;
+}
+
 // The client for the line's connection.
 void Connect(const CCommandLine& line, CModbusInterface& client)
 {
@@ -85,7 +99,9 @@ int RunRead(CCommandLine& line)
     RunTransfer(task, client, "uploading");
     const auto set = task.GetResult();
     SaveSet(*set, output);
-    PrintOut(ModelHeadline(*set) + u'\n');
+    // Standard output holds the file itself then.
+    if (output != kStandardOutput)
+        PrintOut(ModelHeadline(*set) + u'\n');
     return ExitSuccess;
 }
 
@@ -98,9 +114,15 @@ int RunWrite(CCommandLine& line)
     LoadLanguageOf(line);
 
     const auto set = LoadSet(line.Operands().front());
+    CheckValues(*set);
     CheckSet(*set);
     CWriteDeviceTask task(client, set);
-    RunTransfer(task, client, "downloading");
+    try {
+        RunTransfer(task, client, "downloading");
+    } catch (const CCommandFailure& failure) {
+        // However the write ended early, the user must learn what state the device is in.
+        throw CCommandFailure(failure.Code(), JoinLines(failure.Message(), WriteStateReport(task)));
+    }
     return ExitSuccess;
 }
 

@@ -9,6 +9,7 @@
 #include "DirectConnection.h"
 
 #include "connection/CDeviceDiscovery.h"
+#include "modbus/CPrivateException.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,8 +100,10 @@ int RunDiscover(CCommandLine& line)
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
     ScanDeadline deadline(discovery, watcher, end);
     QJsonArray devices;
+    bool found = false;
     while (!deadline.IsExpired()) {
         for (const DiscoveredDevice& device : discovery.Scan()) {
+            found = true;
             if (json)
                 devices.append(QJsonObject{{QStringLiteral("mac"), device.nodeText},
                                            {QStringLiteral("address"), device.addressText},
@@ -111,5 +114,8 @@ int RunDiscover(CCommandLine& line)
     }
     if (json)
         PrintOut(QString::fromUtf8(QJsonDocument(devices).toJson(QJsonDocument::Indented)));
+    // An empty list and a silent end would look alike; the search itself did not fail.
+    if (!found)
+        PrintError(CPrivateException::ComposeMessage("cli.nodevice", {}) + u'\n');
     return ExitSuccess;
 }

@@ -94,10 +94,15 @@ QString RgbText(int colour)
 QString MonitorReportText(const MonitorSnapshot& snapshot)
 {
     const CMonitorPanel panel(snapshot);
+    const QString status = CResourceDatabase::Instance().GetMessageText(QString::fromLatin1(panel.StatusMessageKey())) + u'\n';
+    // After a failed poll nothing about the device is known: lamps, buzzer and inputs would
+    // only show the dark panel of a device that was never reached.
+    if (snapshot.state == MonitorFailed)
+        return status;
     QString text;
     if (snapshot.model)
         text += ModelHeadline(*snapshot.model) + u'\n';
-    text += CResourceDatabase::Instance().GetMessageText(QString::fromLatin1(panel.StatusMessageKey())) + u'\n';
+    text += status;
     if (snapshot.model)
         text += ParameterListText(snapshot.model);
 
@@ -134,8 +139,11 @@ QJsonObject MonitorReportJson(const MonitorSnapshot& snapshot)
         {QStringLiteral("status"), StateName(snapshot.state)},
         {QStringLiteral("statusText"), CResourceDatabase::Instance().GetMessageText(QString::fromLatin1(panel.StatusMessageKey()))},
     };
-    if (snapshot.state == MonitorFailed)
+    if (snapshot.state == MonitorFailed) {
         report.insert(QStringLiteral("error"), snapshot.errorText);
+        report.insert(QStringLiteral("model"), QJsonValue::Null);
+        return report;
+    }
     if (snapshot.model) {
         report.insert(QStringLiteral("model"), ModelNamesOf(*snapshot.model).name);
         report.insert(QStringLiteral("code"), snapshot.model->GetModelCode());

@@ -10,6 +10,7 @@
 
 #include "app/DeviceIdentity.h"
 #include "app/ModelChoice.h"
+#include "app/ParameterValueCheck.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
 #include "modbus/CPrivateException.h"
@@ -99,6 +100,12 @@ int RunShow(CCommandLine& line)
         PrintOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
     } else {
         PrintOut(ModelHeadline(*set) + u'\n' + ParameterListText(set));
+    }
+    // The file shows as it is; what would stop a write is said on standard error.
+    try {
+        CheckParameterValues(*set);
+    } catch (const CException& error) {
+        PrintError(error.ErrorText() + u'\n');
     }
     return ExitSuccess;
 }

@@ -1,5 +1,7 @@
 #include "ParameterListing.h"
 
+#include "ConsoleOutput.h"
+
 #include "app/CParameterSheet.h"
 #include "app/DeviceIdentity.h"
 #include "model/CDevInterface.h"
@@ -37,7 +39,7 @@ QString ModelHeadline(const CDevInterface& set)
 {
     const ModelNames names = ModelNamesOf(set);
     return QStringLiteral("%1  %2  code %3  firmware %4")
-        .arg(names.name, names.displayName)
+        .arg(EscapeControls(names.name), EscapeControls(names.displayName))
         .arg(set.GetModelCode())
         .arg(FirmwareVersionText(set.GetFirmware()));
 }
@@ -52,16 +54,17 @@ QString ParameterListText(const std::shared_ptr<CDevInterface>& device)
         if (row.caption)
             continue;
         nameWidth = std::max(nameWidth, set.NameAt(row.index).size());
-        displayWidth = std::max(displayWidth, row.name.size());
+        displayWidth = std::max(displayWidth, EscapeControls(row.name).size());
     }
     QString text;
     for (const ParameterRow& row : rows) {
         if (row.caption) {
-            text += row.name + u'\n';
+            text += EscapeControls(row.name) + u'\n';
             continue;
         }
-        QString line = QStringLiteral("  ") + Padded(set.NameAt(row.index).toString(), nameWidth + 2)
-            + Padded(row.name, displayWidth + 2) + row.value;
+        QString line = QString::fromLatin1(row.allowed ? "  " : kDisallowedMark)
+            + Padded(set.NameAt(row.index).toString(), nameWidth + 2)
+            + Padded(EscapeControls(row.name), displayWidth + 2) + EscapeControls(row.value);
         while (line.endsWith(u' '))
             line.chop(1);
         text += line + u'\n';
@@ -87,6 +90,7 @@ QJsonArray ParameterListJson(const std::shared_ptr<CDevInterface>& device)
             {QStringLiteral("text"), row.value},
             {QStringLiteral("address"), value.GetAddress()},
             {QStringLiteral("words"), words},
+            {QStringLiteral("allowed"), row.allowed},
         });
     }
     return parameters;

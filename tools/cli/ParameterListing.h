@@ -19,11 +19,17 @@ struct ModelNames {
 };
 ModelNames ModelNamesOf(const CDevInterface& set);
 
-// "VK20C  VK20C (920 MHz wireless)  code 6014  firmware 1.0", without a line break.
+// "VK20C  VK20C (920 MHz wireless)  code 6014  firmware 1.0", without a line break, control
+// characters escaped.
 QString ModelHeadline(const CDevInterface& set);
 
-// One line per caption and per parameter.
+// Starts the line of a parameter whose value lies outside its definition (instead of two
+// blanks).
+inline constexpr char kDisallowedMark[] = "! ";
+
+// One line per caption and per parameter; control characters in names and values escaped.
 QString ParameterListText(const std::shared_ptr<CDevInterface>& set);
 
-// [{"index": N, "name": S, "display": S, "text": S, "address": N, "words": [N, ...]}, ...]
+// [{"index": N, "name": S, "display": S, "text": S, "address": N, "words": [N, ...],
+//   "allowed": B}, ...]
 QJsonArray ParameterListJson(const std::shared_ptr<CDevInterface>& set);

@@ -4,12 +4,16 @@
 
 #include "CCommandFailure.h"
 #include "CCommandLine.h"
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "ConsoleOutput.h"
 
 #include "modbus/CException.h"
 
+#include "KorvaVersion.h"
+
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 #include <exception>
 #include <map>
@@ -17,6 +21,8 @@
 namespace {
 
 const char* const kUsage = R"text(Usage:
+  korva-cli [--lang FILE] COMMAND ...
+  korva-cli --version
   korva-cli models
   korva-cli new MODEL -o FILE
   korva-cli show FILE [--json]
@@ -39,8 +45,11 @@ Commands:
             its default value.
   show      The parameters of a configuration file as the program lists them: the groups,
             then each parameter's name (the NAME that set takes), display name and value.
+            Control characters in names and values are shown escaped (\x1B). A line that
+            starts with "!" holds a value the parameter does not allow (a range, a list, a text
+            rule); such a file is not written to a device, and standard error says why.
             --json prints {"model", "code", "firmware", "parameters": [{"index", "name",
-            "display", "text", "address", "words"}]}.
+            "display", "text", "address", "words", "allowed"}]}.
   set       Changes parameters as the program's editors do and saves the file (to OUT when
             -o is given). Text and number values are checked as typed in the program; a choice
             is named by its text as show prints it, or by its value; channels are a comma list
@@ -48,24 +57,34 @@ Commands:
             parameters contradict each other, nothing is saved.
   read      Reads every parameter of the connected device into FILE.
   write     Writes FILE to the connected device: only to a device of the same model family
-            with a firmware version that FILE's model supports; nothing is written otherwise.
+            with a firmware version that FILE's model supports, and only when every value is
+            one its parameter allows; nothing is written otherwise. A write that fails or is
+            interrupted says how many parameters were written and whether the device was left
+            in write mode (register 1000 at 1).
   monitor   Prints what the monitor window shows after every poll (model, status, status
-            values, lamps, buzzer, inputs); polls again 500 ms after each one until
-            interrupted, or once with --once. --json prints one JSON object per poll.
+            values, lamps, buzzer, inputs), or after a failed poll only that it failed; polls
+            again 500 ms after each one until interrupted, or once with --once. --json prints
+            one JSON object per poll.
   discover  Lists the devices that answer on Ethernet (Direct) (MAC address, IPv4 address,
-            model) until the time is up (default 3 seconds).
+            model) until the time is up (default 3 seconds); says so when none answered.
 
 CONNECTION is one of
   --tcp HOST[:PORT]                    Modbus TCP
   --serial DEVICE [--baud N] [--parity none|odd|even|mark|space] [--stop 1|2]
                                        Modbus RTU on a serial port (N: 1200 to 38400)
   --direct MAC                         Ethernet (Direct) to the device with this MAC address
-with --unit N for the unit identifier (default 1). What is left open (the TCP port, the serial
-line settings) comes from the communication settings the program stored last.
+with --unit N for the unit identifier (default 1; 0 to 255 with --tcp, 1 to 255 otherwise).
+What is left open (the TCP port, the serial line settings) comes from the communication
+settings the program stored last.
 
-Every command takes --lang FILE (English.lng or Japanese.lng) for its texts and messages; the
-default is the program's display language. Progress of read and write is shown on standard
-error when it is a terminal; Ctrl-C cancels read, write and monitor.
+FILE of -o may be "-" for standard output. Saving through a symbolic link replaces the file
+it names; a file that is not a regular file (a pipe, a device) is written into.
+
+Every command takes --lang FILE (English.lng or Japanese.lng) for its texts and messages,
+before or after the command word; the default is the program's display language. When the
+language file cannot be read, a warning says so and English.lng is used (Japanese.lng when
+English.lng is the one missing). Progress of read and write is shown on standard error when it
+is a terminal; Ctrl-C cancels read, write and monitor. --version prints the version.
 
 Environment:
   KORVA_DIRECT_LOOPBACK=PORT  Ethernet (Direct) goes to 127.0.0.1:PORT on the loopback
@@ -95,8 +114,52 @@ const std::map<QString, Command>& CommandTable()
     return table;
 }
 
-int Run(const QStringList& arguments)
+// Options that every command takes may also come before the command word: they are moved
+// behind it, where the command's own parsing takes them.
+QStringList WithCommandFirst(QStringList arguments)
 {
+    QStringList global;
+    while (!arguments.isEmpty()) {
+        const QString& word = arguments.front();
+        if (word == QLatin1String(kLanguageOption.name) && arguments.size() >= 2) {
+            global << arguments.takeFirst();
+            global << arguments.takeFirst();
+        } else if (word.startsWith(QLatin1String(kLanguageOption.name) + u'=')) {
+            global << arguments.takeFirst();
+        } else {
+            break;
+        }
+    }
+    if (arguments.isEmpty())
+        return global;
+    return QStringList{arguments.front()} + global + arguments.mid(1);
+}
+
+// The program's arguments as text. A word that is not valid UTF-8 is refused: decoded, its
+// bytes would turn into U+FFFD, and a file name or a value would silently become another one.
+QStringList ArgumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString word = decoder.decode(bytes);
+        if (decoder.hasError())
+            throw CUsageError(QStringLiteral("argument %1 is not valid UTF-8: %2")
+                                  .arg(i)
+                                  .arg(QString::fromLatin1(bytes.toPercentEncoding("/:.-_=,"))));
+        arguments << word;
+    }
+    return arguments;
+}
+
+int Run(const QStringList& commandLine)
+{
+    if (commandLine.size() == 1 && commandLine.front() == u"--version") {
+        PrintOut(QStringLiteral("korva-cli " KORVA_PRODUCT_VERSION "\n"));
+        return ExitSuccess;
+    }
+    const QStringList arguments = WithCommandFirst(commandLine);
     if (arguments.isEmpty() || arguments.front() == u"help") {
         if (arguments.isEmpty())
             throw CUsageError(QStringLiteral("no command given"));
@@ -122,7 +185,7 @@ int main(int argc, char** argv)
     // The program's settings profile: the stored display language and communication settings.
     QCoreApplication::setApplicationName(QStringLiteral("KORVA"));
     try {
-        return Run(app.arguments().mid(1));
+        return Run(ArgumentsOf(argc, argv));
     } catch (const CUsageError& error) {
         PrintError(QStringLiteral("korva-cli: %1\n%2").arg(error.Message(), QString::fromUtf8(kUsage)));
         return error.Code();

@@ -1,16 +1,21 @@
 #include "app/widgets/CKORVAApp.h"
 
+#include "app/ProgramDirectory.h"
 #include "app/widgets/CKORVADlg.h"
+#include "app/widgets/ProgramIcon.h"
 #include "connection/DirectLoopback.h"
 
 #include <cstdio>
 
 CKORVAApp::CKORVAApp(int& argc, char** argv) : QApplication(argc, argv)
 {
-    // The profile is TORVEN/<program file name>; the application name is the program file's
-    // base name already.
+    // The profile is TORVEN/<program file name>. Qt would take the name the program was
+    // started by, which differs when it is started through a link (the "korva" command).
+    setApplicationName(ProgramFileName());
     setOrganizationName(QStringLiteral("TORVEN"));
     setDesktopFileName(QStringLiteral("korva"));
+    // Every window, the main window and those it opens, shows the program's icon.
+    setWindowIcon(ProgramIcon());
     if (ApplyDirectLoopbackSetting() == DirectLoopbackSetting::Invalid)
         std::fputs("KORVA_DIRECT_LOOPBACK takes a UDP port from 1 to 65535; the Direct transport uses the network\n", stderr);
 }

@@ -10,6 +10,7 @@
 #include "app/WindowTitle.h"
 #include "app/widgets/DialogTexts.h"
 #include "app/widgets/ErrorReport.h"
+#include "app/widgets/ProgramIcon.h"
 #include "connection/CBackgroundExecutor.h"
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CProgressDialog.h"
@@ -26,7 +27,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -58,7 +58,7 @@ CKORVADlg::CKORVADlg(QWidget* parent)
       m_modelCombo(WithControlId(new QComboBox(this), kModelComboId))
 {
     setWindowTitle(QStringLiteral("KORVA"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("korva")));
+    setWindowIcon(ProgramIcon());
 
     // The toolbar: six text buttons side by side across the whole width. Like a toolbar's
     // buttons they take no keyboard focus.
@@ -156,11 +156,14 @@ void CKORVADlg::InitDialog()
 void CKORVADlg::RebuildUi()
 {
     m_list->HideEditors();
-    try {
-        LoadDisplayLanguage(m_settings.GetLanguageFile());
-    } catch (const CException& error) {
-        // The program goes on with whatever texts the database holds.
-        ReportError(error, QMessageBox::Critical, this);
+    const DisplayLanguageLoad load = LoadDisplayLanguageOrFallback(m_settings.GetLanguageFile());
+    if (!load.failure.isEmpty()) {
+        // The fallback's texts are in place before the error shows, and the language command
+        // switches on from the language actually shown. The setting itself is only stored by
+        // that command.
+        if (!load.loadedFile.isEmpty())
+            m_settings.SetLanguageFile(load.loadedFile);
+        ReportError(CPrivateException(load.failure), QMessageBox::Critical, this);
     }
     ApplyDialogFont(*this);
     // A title entry of the language left before must not outlive it.
