@@ -7,6 +7,7 @@
 #include "app/CReadDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
 #include "app/ModelChoice.h"
+#include "app/ParameterValueCheck.h"
 #include "app/WindowTitle.h"
 #include "app/widgets/DialogTexts.h"
 #include "app/widgets/ErrorReport.h"
@@ -289,7 +290,9 @@ void CKORVADlg::OnReadDevice()
 
 void CKORVADlg::OnWriteDevice()
 {
+    // A set that cannot be written is refused before the user is asked for a connection.
     m_currentSet->CheckConsistency();
+    CheckParameterValues(*m_currentSet);
     if (!ConnectDevice())
         return;
     RunTransfer(std::make_unique<CWriteDeviceTask>(m_client, m_currentSet), CProgressDialog::kWriting);
