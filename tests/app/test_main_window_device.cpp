@@ -256,13 +256,17 @@ TEST_F(MainWindowDevice, FailuresAreShownWithTheCommunicationErrorMessage)
 // a write leaves the device in write mode.
 TEST_F(MainWindowDevice, CancelStopsAReadOrAWriteWithoutAMessage)
 {
-    ModalAnswer<CProgressDialog> cancel([](CProgressDialog& progress) {
-        if (!progress.IsCancelRequested())
-            Control<QPushButton>(progress, CProgressDialog::kCancelId)->click();
-    });
+    // Cancel is pressed once the device holds the request it answers late.
+    auto cancelWhenServed = [](DevsimProcess& devsim, std::size_t served) {
+        return std::make_unique<ModalAnswer<CProgressDialog>>([&devsim, served](CProgressDialog& progress) {
+            if (!progress.IsCancelRequested() && ServedRequests(devsim).size() >= served)
+                Control<QPushButton>(progress, CProgressDialog::kCancelId)->click();
+        });
+    };
     {
         SCOPED_TRACE("read");
         auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:3000@4"});
+        const auto cancel = cancelWhenServed(*devsim, 4);
         const auto before = window->GetCurrentSet();
         EXPECT_TRUE(RunOverTcp(CKORVADlg::kReadDevice).isEmpty());
         EXPECT_EQ(window->GetCurrentSet(), before);
@@ -270,14 +274,30 @@ TEST_F(MainWindowDevice, CancelStopsAReadOrAWriteWithoutAMessage)
     {
         SCOPED_TRACE("write");
         auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:3000@5"});
+        const auto cancel = cancelWhenServed(*devsim, 5);
         ChooseModel(kVK20C);
         EXPECT_TRUE(RunOverTcp(CKORVADlg::kWriteDevice).isEmpty());
         const auto writes = WritesAmong(ServedRequests(*devsim));
-        ASSERT_FALSE(writes.empty());
+        ASSERT_EQ(writes.size(), 3u) << "1000 := 1 and two parameters, the second answered late";
         EXPECT_EQ(writes.front().address, 1000);
         EXPECT_EQ(writes.front().words, std::vector<std::uint16_t>{1});
         for (const DevsimRequest& write : writes)
             EXPECT_FALSE(write.address == 1000 && write.words == std::vector<std::uint16_t>{0}) << "1000 stays at 1";
     }
-    EXPECT_EQ(cancel.Count(), 2);
+}
+
+// The toolbar takes no focus; the device commands are reached by their keys.
+TEST_F(MainWindowDevice, TheDeviceCommandsHaveKeysOfTheirOwn)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ModalAnswer<CConnectDialog> cancel([](CConnectDialog& dialog) { dialog.reject(); });
+    // A key clicks its button the way a mouse would, after showing it pressed.
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Count() == 1; }, 2000));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Count() == 2; }, 2000));
+    EXPECT_TRUE(window->GetCommandButton(CKORVADlg::kReadDevice).toolTip().endsWith(QStringLiteral("(Ctrl+R)")));
 }

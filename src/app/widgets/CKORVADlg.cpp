@@ -29,6 +29,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QScreen>
 #include <QToolButton>
@@ -39,6 +40,12 @@
 namespace {
 
 const QString kConfigurationSuffix = QStringLiteral("cfg");
+
+// The toolbar's buttons take no focus, so each command has a key of its own, in button order.
+// The language switch has none: a key pressed twice by mistake would switch back and forth.
+const std::array<QKeySequence, CKORVADlg::kCommandCount> kCommandKeys{
+    QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_S),
+    QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence()};
 
 // The list's preferred size, in average characters and rows; the window is made smaller when
 // the screen is (large scaling on a small screen).
@@ -176,7 +183,10 @@ void CKORVADlg::RebuildUi()
         QToolButton* button = m_commandButtons[static_cast<std::size_t>(i)];
         const QString text = database.GetMessageText(QStringLiteral("tb%1").arg(i));
         button->setText(text);
-        button->setToolTip(text);
+        // Set after the text, which replaces a button's key with the text's mnemonic.
+        const QKeySequence& key = kCommandKeys[static_cast<std::size_t>(i)];
+        button->setShortcut(key);
+        button->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
     }
     SizeCommandButtons();
 

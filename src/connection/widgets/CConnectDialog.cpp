@@ -72,6 +72,9 @@ CConnectDialog::CConnectDialog(QWidget* parent, std::optional<CComPortList> port
     m_portCombo->setMaxVisibleItems(16);
     m_servicePortCombo->setEditable(true);
     m_servicePortCombo->setInsertPolicy(QComboBox::NoInsert);
+    // Wide enough for any port number.
+    m_servicePortCombo->setMinimumContentsLength(6);
+    m_servicePortCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_portLabel->setBuddy(m_portCombo);
     m_addressLabel->setBuddy(m_addressEdit);
     m_servicePortLabel->setBuddy(m_servicePortCombo);
