@@ -9,6 +9,8 @@
 // Each figure is a counter (milliseconds); the repetitions give its median.
 
 #include "../tests/modbus/DevsimProcess.h"
+#include "../tests/ui/DialogControls.h"
+#include "../tests/ui/ModalAnswer.h"
 
 #include "app/widgets/CKORVADlg.h"
 #include "connection/ComSettings.h"
@@ -56,33 +58,6 @@ private:
     QElapsedTimer m_clock;
     qint64 m_largest = 0;
 };
-
-// Calls `answer` with each modal window of type Dialog that becomes active.
-template <typename Dialog>
-class ModalAnswer {
-public:
-    explicit ModalAnswer(std::function<void(Dialog&)> answer) : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible())
-                m_answer(*dialog);
-        });
-        m_timer.start();
-    }
-
-private:
-    std::function<void(Dialog&)> m_answer;
-    QTimer m_timer;
-};
-
-QPushButton* ButtonWithId(QWidget& dialog, int id)
-{
-    for (auto* button : dialog.findChildren<QPushButton*>())
-        if (button->property("ctrlId").toInt() == id)
-            return button;
-    return nullptr;
-}
 
 void StoreConnection(const ComSettings& settings)
 {
@@ -162,7 +137,7 @@ void BM_CancelToProgressWindowGone(benchmark::State& state)
             // Long enough for the identity reads to be done and the third request to wait.
             if (!clicked.isValid() && shown.elapsed() >= 300) {
                 clicked.start();
-                ButtonWithId(progress, CProgressDialog::kCancelId)->click();
+                Control<QPushButton>(progress, CProgressDialog::kCancelId)->click();
             }
         });
         window.GetCommandButton(CKORVADlg::kReadDevice).click();
@@ -181,11 +156,8 @@ void BM_DirectSelectedToThreeDevicesListed(benchmark::State& state)
         CConnectDialog dialog;
         ComSettings settings;
         QTimer::singleShot(0, &dialog, [&] {
-            QRadioButton* direct = nullptr;
-            for (auto* button : dialog.findChildren<QRadioButton*>())
-                if (button->property("ctrlId").toInt() == CConnectDialog::kDirectId)
-                    direct = button;
-            auto* list = dialog.findChild<QTableWidget*>();
+            auto* direct = Control<QRadioButton>(dialog, CConnectDialog::kDirectId);
+            auto* list = Control<QTableWidget>(dialog, CConnectDialog::kDeviceListId);
             QElapsedTimer clock;
             clock.start();
             direct->click();

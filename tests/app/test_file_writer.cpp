@@ -3,6 +3,8 @@
 // link, a hard-linked file keeps all its names, and what is no regular file (a pipe, a device)
 // is written into rather than replaced by a new file.
 
+#include "FileBytes.h"
+
 #include "app/CFileWriter.h"
 #include "modbus/CMessageFormatter.h"
 #include "modbus/CPrivateException.h"
@@ -21,23 +23,12 @@
 #include <cerrno>
 #include <vector>
 
+using app_test::ReadAll;
+using app_test::WriteAll;
+
 namespace {
 
 const QByteArray kNewContents = "<root>new</root>";
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 void Save(const QString& path)
 {

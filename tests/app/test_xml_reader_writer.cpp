@@ -2,6 +2,8 @@
 // The XML door: create, load, save and select with real files, every failure an error, and a
 // save that never leaves a truncated or half-written file behind.
 
+#include "FileBytes.h"
+
 #include "app/CXmlReaderWriter.h"
 #include "modbus/CPrivateException.h"
 
@@ -19,21 +21,10 @@
 #include <functional>
 #include <thread>
 
+using app_test::ReadAll;
+using app_test::WriteAll;
+
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 class XmlReaderWriter : public ::testing::Test {
 protected:
