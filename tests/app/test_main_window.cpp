@@ -389,17 +389,25 @@ TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow)
     EXPECT_EQ(questions.Count(), 0);
 }
 
-TEST_F(MainWindowTest, DeviceCommandsDoNothingVisibleYet)
+// Read and write start with the connect step; cancelling it ends the command with nothing
+// changed, no progress window and no message.
+TEST_F(MainWindowTest, CancellingTheConnectStepEndsTheDeviceCommand)
 {
     Open();
     const std::shared_ptr<CDevInterface> before = window->GetCurrentSet();
-    ModalAnswer<QDialog> anything([](QDialog& dialog) { dialog.reject(); });
-    for (const int command : {CKORVADlg::kReadDevice, CKORVADlg::kWriteDevice, CKORVADlg::kMonitor}) {
+    int connectDialogs = 0;
+    ModalAnswer<QDialog> anything([&](QDialog& dialog) {
+        connectDialogs += dialog.inherits("CConnectDialog") ? 1 : 0;
+        dialog.reject();
+    });
+    for (const int command : {CKORVADlg::kReadDevice, CKORVADlg::kWriteDevice}) {
         Command(command);
         QTest::qWait(30);
     }
-    EXPECT_EQ(anything.Count(), 0);
+    EXPECT_EQ(anything.Count(), 2);
+    EXPECT_EQ(connectDialogs, 2);
     EXPECT_EQ(window->GetCurrentSet(), before);
+    EXPECT_FALSE(QSettings(profile.FilePath(), QSettings::NativeFormat).contains(QStringLiteral("ComSettings/Mode")));
     EXPECT_TRUE(window->isVisible());
 }
 
