@@ -389,7 +389,8 @@ TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow)
     EXPECT_EQ(questions.Count(), 0);
 }
 
-TEST_F(MainWindowTest, DeviceCommandsDoNothingVisibleYet)
+// Each device command starts with the connect step; cancelled, it ends there.
+TEST_F(MainWindowTest, DeviceCommandsEndQuietlyWhenTheConnectStepIsCancelled)
 {
     Open();
     const std::shared_ptr<CDevInterface> before = window->GetCurrentSet();
@@ -398,7 +399,7 @@ TEST_F(MainWindowTest, DeviceCommandsDoNothingVisibleYet)
         Command(command);
         QTest::qWait(30);
     }
-    EXPECT_EQ(anything.Count(), 0);
+    EXPECT_EQ(anything.Count(), 3);
     EXPECT_EQ(window->GetCurrentSet(), before);
     EXPECT_TRUE(window->isVisible());
 }
