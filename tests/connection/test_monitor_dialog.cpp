@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -160,14 +161,16 @@ protected:
     QPushButton& Button(int id) { return *Control<QPushButton>(*window, id); }
     QPushButton& LampButton(int lamp, int column) { return Button(Monitor::kFirstLampButtonId + 3 * lamp + column); }
     QString Text(int id) { return Control<QLabel>(*window, id)->text(); }
-    // Not the channel editor's box of the same id inside the list.
-    QCheckBox& CommandSwitch()
+    // The window's own control `id`, not a box of the same id in the list's channel editor.
+    template <typename Widget>
+    Widget& Own(int id)
     {
-        for (QCheckBox* box : window->findChildren<QCheckBox*>())
-            if (box->property("ctrlId").toInt() == Monitor::kCommandSwitchId && IsDialogControl(*box, *window))
-                return *box;
-        throw std::logic_error("no command switch");
+        for (Widget* widget : window->findChildren<Widget*>())
+            if (widget->property("ctrlId").toInt() == id && IsDialogControl(*widget, *window))
+                return *widget;
+        throw std::logic_error("no control " + std::to_string(id));
     }
+    QCheckBox& CommandSwitch() { return Own<QCheckBox>(Monitor::kCommandSwitchId); }
     void SwitchCommands(bool on)
     {
         if (CommandSwitch().isChecked() != on)
@@ -297,6 +300,39 @@ TEST_F(MonitorWindow, ButtonsWriteTheirCoilPairsWhileCommandsAreAllowed)
         SwitchCommands(false);
         EXPECT_EQ(LampRowsEnabled(), (std::vector<bool>{false, false, false, false, false}));
         EXPECT_FALSE(BuzzerButtonsEnabled());
+    });
+}
+
+// From the list, Tab reaches the lamp rows, the buzzer row and the switch in that order; Space
+// presses a button. Controls without text carry names.
+TEST_F(MonitorWindow, WorksFromTheKeyboard)
+{
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG", "--verbose"});
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        SwitchCommands(true);
+        window->GetList().setFocus();
+        QWidget* focus = window->focusWidget();
+        ASSERT_EQ(focus, &window->GetList());
+        std::vector<QWidget*> chain;
+        for (int i = 0; i < 19; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain.push_back(QApplication::focusWidget());
+        }
+        EXPECT_EQ(chain[0], &LampButton(0, 0));
+        EXPECT_EQ(chain[14], &LampButton(4, 2));
+        EXPECT_EQ(chain[15], &Button(Monitor::kBuzzerOnId));
+        EXPECT_EQ(chain[18], &CommandSwitch());
+        LampButton(0, 0).setFocus();
+        QTest::keyClick(&LampButton(0, 0), Qt::Key_Space);
+        CBackgroundExecutor::Instance().WaitForPosted();
+        EXPECT_EQ(CoilWrites(*devsim), (std::vector<std::pair<int, int>>{{8, 0}, {0, kCoilOn}}));
+
+        EXPECT_EQ(Control<QWidget>(*window, 1057)->accessibleName(), QStringLiteral("COM1 Lamp 1"));
+        EXPECT_EQ(Control<QWidget>(*window, 1071)->accessibleName(), QStringLiteral("COM1 Buzzer 2"));
+        EXPECT_EQ(Control<QWidget>(*window, 1069)->accessibleName(), QStringLiteral("COM2 Lamp 5"));
+        EXPECT_EQ(LampButton(1, 1).accessibleName(), QStringLiteral("Lamp 2 Blink"));
+        EXPECT_EQ(Own<QWidget>(Monitor::kActivityLampId).accessibleName(), QStringLiteral("Activity"));
     });
 }
 

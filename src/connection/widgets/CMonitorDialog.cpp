@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The window's size in dialog units: a quarter of the average character width across, an
@@ -65,7 +67,6 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
 
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setAutoFillBackground(false);
-    m_activityLamp->setAccessibleName(QStringLiteral("activity"));
     connect(m_commandSwitch, &QCheckBox::clicked, this, &CMonitorDialog::OnCommandSwitch);
 
     auto* statusRow = new QHBoxLayout;
@@ -88,6 +89,14 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     connect(&m_pollTimer, &QTimer::timeout, this, &CMonitorDialog::OnPollTimer);
     m_displayTimer.setInterval(CMonitorDisplay::kStepInterval);
     connect(&m_displayTimer, &QTimer::timeout, this, &CMonitorDialog::OnDisplayTimer);
+
+    // From the list through the lamp rows and the buzzer row to the switch.
+    QWidget* previous = m_list;
+    for (QPushButton* button : m_lampButtons)
+        setTabOrder(std::exchange(previous, button), button);
+    for (QPushButton* button : m_buzzerButtons)
+        setTabOrder(std::exchange(previous, button), button);
+    setTabOrder(previous, m_commandSwitch);
 
     m_list->AddObserver(*this);
     m_proxy.Create();
@@ -201,6 +210,8 @@ void CMonitorDialog::InitDialog()
     ApplyDialogFont(*this);
     ApplyDialogTexts(kDialogId, *this);
     const CResourceDatabase& database = CResourceDatabase::Instance();
+    m_activityLamp->setAccessibleName(database.GetMessageText(u"mon.activity"));
+    m_buzzerSymbol->setAccessibleName(database.GetMessageText(u"mon.buzzer"));
     // The buttons of a row share their texts with every other row; their names say the row.
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
         const QString name = database.GetMessageText(QStringLiteral("lamp%1").arg(lamp));
