@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -233,13 +234,20 @@ void CMonitorDialog::InitDialog()
     m_list->viewport()->update();
 
     const QFontMetrics metrics(font());
-    const int unitX = std::max(1, metrics.averageCharWidth()) ;
+    const int unitX = std::max(1, metrics.averageCharWidth());
     const int unitY = metrics.height();
     for (CColourSwatch* swatch : m_swatches)
         swatch->setFixedSize(unitX * kSwatchWidthUnits / 4, unitY * kSwatchHeightUnits / 8);
     for (CColourSwatch* cell : m_inputCells)
         cell->setFixedSize(unitX * kCellUnits / 4, unitY * kCellUnits / 8);
     m_activityLamp->setFixedSize(unitY, unitY);
+    // The window does not grow later: the lamp texts get the room of the longest they can be.
+    int lampTextWidth = 0;
+    for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp)
+        for (int colour = LampRed; colour <= LampNone; ++colour)
+            lampTextWidth = std::max(lampTextWidth, metrics.horizontalAdvance(CMonitorPanel::LampText(lamp, colour)));
+    for (QLabel* text : m_lampTexts)
+        text->setMinimumWidth(lampTextWidth);
     m_list->setMinimumSize(unitX * kListWidthUnits / 4, unitY * kListHeightUnits / 8);
 
     // What the window shows before the first poll has ended: every lamp dark, "mon.null".
