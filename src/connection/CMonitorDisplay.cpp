@@ -30,6 +30,24 @@ void CMonitorDisplay::StepActivity(MonitorState state)
     }
 }
 
+const QString& CMonitorDisplay::LampText(int lamp, int colour)
+{
+    // Colours outside the table read as none, as the panel never gives them.
+    const auto shown = static_cast<std::size_t>(colour >= LampRed && colour < LampPattern ? colour : LampNone);
+    QString& text = m_lampTexts[static_cast<std::size_t>(lamp)][shown];
+    if (text.isEmpty())
+        text = CMonitorPanel::LampText(lamp, static_cast<int>(shown));
+    return text;
+}
+
+const QString& CMonitorDisplay::StatusText(MonitorState state, const char* key)
+{
+    QString& text = m_statusTexts[static_cast<std::size_t>(state)];
+    if (text.isEmpty())
+        text = CResourceDatabase::Instance().GetMessageText(QString::fromLatin1(key));
+    return text;
+}
+
 MonitorFrame CMonitorDisplay::Step(const CMonitorPanel& panel, bool commandSwitch)
 {
     m_tick = (m_tick + 1) % CMonitorPanel::kTicksPerCycle;
@@ -39,7 +57,7 @@ MonitorFrame CMonitorDisplay::Step(const CMonitorPanel& panel, bool commandSwitc
     frame.shownColours = panel.ShownColours(m_tick);
     frame.patternColours = {panel.GetLampColour(3), panel.GetLampColour(4)};
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp)
-        frame.lampTexts[static_cast<std::size_t>(lamp)] = CMonitorPanel::LampText(lamp, panel.GetLampColour(lamp));
+        frame.lampTexts[static_cast<std::size_t>(lamp)] = LampText(lamp, panel.GetLampColour(lamp));
     if (panel.HasTwoColourFourthLamp()) {
         frame.fourthLampHasTwoLines = true;
         frame.lampTexts[3] += u'\n' + frame.lampTexts[4];
@@ -56,7 +74,7 @@ MonitorFrame CMonitorDisplay::Step(const CMonitorPanel& panel, bool commandSwitc
 
     frame.state = panel.GetState();
     StepActivity(frame.state);
-    frame.statusText = CResourceDatabase::Instance().GetMessageText(QString::fromLatin1(panel.StatusMessageKey()));
+    frame.statusText = StatusText(frame.state, panel.StatusMessageKey());
     frame.blinkPhase = m_blinkPhase;
     if (!m_blinkPhase)
         frame.activityColour = kActivityIdle;

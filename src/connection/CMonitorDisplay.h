@@ -60,8 +60,14 @@ public:
 
 private:
     void StepActivity(MonitorState state);
+    // The texts come from the language file, which does not change while a monitor runs: each
+    // is looked up once rather than twenty times a second.
+    const QString& LampText(int lamp, int colour);
+    const QString& StatusText(MonitorState state, const char* key);
 
     int m_tick = 0;
     int m_activityCounter = 0;
     bool m_blinkPhase = false;
+    std::array<std::array<QString, LampPattern>, CMonitorPanel::kLampCount> m_lampTexts;
+    std::array<QString, 3> m_statusTexts;
 };

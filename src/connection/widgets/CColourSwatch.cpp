@@ -2,19 +2,6 @@
 
 #include <QPainter>
 
-namespace {
-
-bool SameFill(const QBrush& a, const QBrush& b)
-{
-    // Texture brushes compare by pixmap; two patterns of the same colours compare equal
-    // through their cache keys only when made from one pixmap, so compare what they show.
-    if (a.style() == Qt::TexturePattern && b.style() == Qt::TexturePattern)
-        return a.texture().toImage() == b.texture().toImage();
-    return a == b;
-}
-
-} // namespace
-
 CColourSwatch::CColourSwatch(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -25,7 +12,8 @@ CColourSwatch::~CColourSwatch() = default;
 
 void CColourSwatch::SetFill(const QBrush& fill)
 {
-    if (SameFill(fill, m_fill))
+    // A pattern is the same when it is made from the same pixmap: the window keeps its one.
+    if (fill == m_fill)
         return;
     m_fill = fill;
     update();

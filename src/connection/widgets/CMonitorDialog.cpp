@@ -275,20 +275,24 @@ void CMonitorDialog::OnPollEnded()
     m_pollRunning = false;
     m_display.OnPollEnded(snapshot.state);
     m_panel = CMonitorPanel(snapshot);
+    m_pollTimer.start();
+    // A failed poll locks the list; the greyed rows show at the repaint that follows.
+    m_list->SetEditLock(snapshot.state == MonitorFailed);
     // An open editor stays open: the list takes the next poll's model once the edit is over.
-    if (snapshot.state == MonitorOk && snapshot.model && !m_list->IsEditing()) {
+    if (m_list->IsEditing()) {
+        m_list->viewport()->update();
+        return;
+    }
+    if (snapshot.state == MonitorOk && snapshot.model) {
         const std::uint16_t code = snapshot.model->GetModelCode();
-        // The rows are built again only for another model; otherwise only the values change.
+        // The rows are built again only for another model; otherwise only the value texts that
+        // changed are rewritten.
         m_list->SetDevice(snapshot.model, !m_listHasModel || code != m_lastModelCode);
         m_lastModelCode = code;
         m_listHasModel = true;
-    }
-    m_pollTimer.start();
-    m_list->RequestFullRefresh();
-    m_list->SetEditLock(snapshot.state == MonitorFailed);
-    if (!m_list->IsEditing())
+    } else {
         m_list->Refresh();
-    m_list->viewport()->update();
+    }
 }
 
 void CMonitorDialog::OnPollTimer()
@@ -347,7 +351,9 @@ void CMonitorDialog::ShowFrame()
     for (std::size_t lamp = 0; lamp < m_swatches.size(); ++lamp) {
         m_lampTexts[lamp]->setText(m_frame.lampTexts[lamp]);
         m_swatches[lamp]->SetFill(LampBrush(m_frame.shownColours[lamp]));
-        m_swatches[lamp]->setAccessibleDescription(m_frame.shownColours[lamp] == LampNone ? QString() : m_frame.lampTexts[lamp]);
+        const QString lit = m_frame.shownColours[lamp] == LampNone ? QString() : m_frame.lampTexts[lamp];
+        if (m_swatches[lamp]->accessibleDescription() != lit)
+            m_swatches[lamp]->setAccessibleDescription(lit);
     }
     // A fourth lamp text of two lines starts at the top of its row.
     m_lampTexts[3]->setAlignment(Qt::AlignLeft | (m_frame.fourthLampHasTwoLines ? Qt::AlignTop : Qt::AlignVCenter));
