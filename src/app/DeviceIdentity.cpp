@@ -4,15 +4,20 @@
 #include "model/CDevType.h"
 #include "modbus/CModbusInterface.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
-DeviceIdentity ReadDeviceIdentity(CModbusInterface& client)
+DeviceIdentity ReadDeviceIdentity(CModbusInterface& client, std::size_t firmwareWordCount)
 {
+    DeviceIdentity identity;
     std::array<std::uint16_t, 1> code{};
     client.ReadHoldingRegisters(DeviceRegisters::kModelCode, 1, code);
-    std::array<std::uint16_t, 2> firmware{};
-    client.ReadHoldingRegisters(DeviceRegisters::kFirmware, 2, firmware);
-    return {code[0], (std::uint32_t{firmware[0]} << 16) | firmware[1]};
+    identity.modelCode = code[0];
+    const auto firmware = std::span(identity.firmwareWords).first(std::clamp<std::size_t>(firmwareWordCount, 2, 3));
+    client.ReadHoldingRegisters(DeviceRegisters::kFirmware, static_cast<std::uint16_t>(firmware.size()), firmware);
+    identity.firmware = (std::uint32_t{firmware[0]} << 16) | firmware[1];
+    return identity;
 }
 
 bool IsDeviceFitFor(const CDevInterface& set, const DeviceIdentity& device)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 class CDevInterface;
@@ -27,11 +29,14 @@ inline constexpr std::uint16_t kWirelessMode = 1100;
 struct DeviceIdentity {
     std::uint16_t modelCode = 0;
     std::uint32_t firmware = 0; // major version * 65536 + minor version
+    // The firmware registers as read; the third is 0 unless it was asked for.
+    std::array<std::uint16_t, 3> firmwareWords{};
 };
 
-// Reads register 9600 and registers 9617 to 9618 of the open client. Throws the client's
-// CPrivateException.
-DeviceIdentity ReadDeviceIdentity(CModbusInterface& client);
+// Reads register 9600 and the firmware registers from 9617 of the open client: two of them,
+// or all three for the monitor, whose model shows the third part of the version. Throws the
+// client's CPrivateException.
+DeviceIdentity ReadDeviceIdentity(CModbusInterface& client, std::size_t firmwareWordCount = 2);
 
 // The identity test of a device write: the device belongs to the set's family (same last and
 // hundreds digit of the model code) and its firmware lies within the set's firmware range,

@@ -55,6 +55,10 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"mon.err", ""},
     {"mon.ok", ""},
     {"mon.null", ""},
+    // Monitor window: the accessible names of the activity lamp and the buzzer symbol, which
+    // show no text.
+    {"mon.activity", ""},
+    {"mon.buzzer", ""},
 
     // Every failed Modbus transaction: operation name, chunk address + 1, chunk count, and
     // the detail text of the error kind (one of the mbio.* texts below).

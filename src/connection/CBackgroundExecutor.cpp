@@ -33,3 +33,8 @@ void CBackgroundExecutor::Execute(CSimpleFunctor& task)
 {
     m_thread->Post(task);
 }
+
+void CBackgroundExecutor::WaitForPosted()
+{
+    m_thread->WaitForPosted();
+}

@@ -25,6 +25,10 @@ public:
     // running and then runs once per posting. It must stay alive until it has run.
     void Execute(CSimpleFunctor& task);
 
+    // Returns once every task posted before the call has run and notified its observers: a
+    // window calls it before the data its tasks use goes away. Not from a task.
+    void WaitForPosted();
+
 private:
     std::unique_ptr<CBackgroundExecutorThread> m_thread;
 };

@@ -41,6 +41,10 @@ CBackgroundExecutorThread::~CBackgroundExecutorThread()
 
 void CBackgroundExecutorThread::Post(CSimpleFunctor& task)
 {
+    {
+        const std::lock_guard count(m_countGuard);
+        ++m_posted;
+    }
     CAccessRight lock(m_queueLock);
     m_queue.push_back(&task);
     m_queueSignal.Unlock();
@@ -59,6 +63,12 @@ void CBackgroundExecutorThread::Run()
 {
     while (!m_quit)
         OnIdle();
+    // Postings after the quit task never run: nobody may wait for them.
+    {
+        const std::lock_guard count(m_countGuard);
+        m_ended = true;
+    }
+    m_countChanged.notify_all();
 }
 
 void CBackgroundExecutorThread::OnIdle()
@@ -77,6 +87,18 @@ void CBackgroundExecutorThread::OnIdle()
         CAccessRight lock(m_queueLock);
         m_queue.pop_front();
     }
+    {
+        const std::lock_guard count(m_countGuard);
+        ++m_done;
+    }
+    m_countChanged.notify_all();
+}
+
+void CBackgroundExecutorThread::WaitForPosted()
+{
+    std::unique_lock count(m_countGuard);
+    const std::uint64_t target = m_posted;
+    m_countChanged.wait(count, [&] { return m_done >= target || m_ended; });
 }
 
 void CBackgroundExecutorThread::PostQuit()

@@ -7,6 +7,9 @@
 #include "modbus/CSemaphoreObject.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <deque>
 #include <thread>
 
@@ -26,6 +29,10 @@ public:
     // Any thread. The task is not copied: it must live until it has run and notified.
     void Post(CSimpleFunctor& task);
 
+    // Returns once every task posted before the call has run and notified its observers, so
+    // that their owner may go. Must not be called from the worker itself.
+    void WaitForPosted();
+
     // Queues a quit task behind everything already posted and waits until the worker has run
     // them all and ended. Must not be called from the worker itself.
     void Shutdown();
@@ -40,6 +47,12 @@ private:
     std::deque<CSimpleFunctor*> m_queue;
     CSemaphoreObject m_queueSignal;
     CMutexObject m_queueLock;
+    // Postings made and postings done (run, notified and removed), for WaitForPosted.
+    std::mutex m_countGuard;
+    std::condition_variable m_countChanged;
+    std::uint64_t m_posted = 0;
+    std::uint64_t m_done = 0;
+    bool m_ended = false;
     // Written and read only by the worker (the quit task runs there), so it needs no lock.
     bool m_quit = false;
     // Started last, once everything it uses exists.

@@ -115,7 +115,38 @@ QString CDevType::GetModelName(int row)
         QString::fromUtf16(kEntries[static_cast<std::size_t>(row)].modelName), QStringLiteral("lname"));
 }
 
+namespace {
+
+enum DeviceKind : std::uint32_t { kWiredLan = 1, kWirelessLan = 2, kWirelessLanLater = 3, kRadio920 = 4 };
+
+std::uint32_t KindOf(std::uint32_t modelCode)
+{
+    return modelCode % 10;
+}
+
+// Register 1100 of a later wireless LAN device: the mode in which it measures no signal.
+constexpr std::uint16_t kModeWithoutSignal = 2;
+
+} // namespace
+
 bool CDevType::IsCompatible(std::uint32_t codeA, std::uint32_t codeB)
 {
-    return codeA % 10 == codeB % 10 && (codeA / 100) % 10 == (codeB / 100) % 10;
+    return KindOf(codeA) == KindOf(codeB) && (codeA / 100) % 10 == (codeB / 100) % 10;
+}
+
+bool CDevType::HasInputPanel(std::uint32_t modelCode)
+{
+    const std::uint32_t kind = KindOf(modelCode);
+    return kind == kWirelessLan || kind == kWirelessLanLater || kind == kRadio920;
+}
+
+bool CDevType::HasSignalStrength(std::uint32_t modelCode, std::uint16_t wirelessMode)
+{
+    const std::uint32_t kind = KindOf(modelCode);
+    return !(kind == kWiredLan || (kind == kWirelessLanLater && wirelessMode == kModeWithoutSignal));
+}
+
+bool CDevType::SendsMacBytesSwapped(std::uint32_t modelCode)
+{
+    return modelCode == 6002;
 }

@@ -39,4 +39,16 @@ public:
     static QString GetModelName(int row);
     // Codes of the same device family: equal last decimal digit and equal hundreds digit.
     static bool IsCompatible(std::uint32_t codeA, std::uint32_t codeB);
+
+    // What the kind of device (the last decimal digit of its code: 1 wired LAN, 2 and 3
+    // wireless LAN, 4 920 MHz radio) means for the monitor. These rules live here only.
+    //
+    // Devices with the two-channel input panel; only they can lock their commands (bit 7 of
+    // register 25502).
+    static bool HasInputPanel(std::uint32_t modelCode);
+    // Whether the signal strength register means anything: a wired device has no radio, and
+    // the later wireless LAN device measures none in wireless mode 2 (register 1100).
+    static bool HasSignalStrength(std::uint32_t modelCode, std::uint16_t wirelessMode);
+    // The one model whose MAC address registers hold the bytes of each word swapped.
+    static bool SendsMacBytesSwapped(std::uint32_t modelCode);
 };

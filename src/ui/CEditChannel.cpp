@@ -31,6 +31,8 @@ CEditChannel::CEditChannel()
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Its boxes' ids (1076 on) meet those of the monitor window that holds a list.
+    setProperty(kOwnControlIdsProperty, true);
 
     auto* layout = new QGridLayout(this);
     layout->setHorizontalSpacing(layout->horizontalSpacing() * 2);

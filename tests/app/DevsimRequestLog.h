@@ -16,7 +16,8 @@ namespace app_test {
 struct DevsimRequest {
     std::uint8_t function = 0;
     std::uint16_t address = 0;
-    // Function 16: the registers written.
+    // Function 16: the registers written; functions 5 and 6: the value written (0xFF00 for a
+    // coil switched on).
     std::vector<std::uint16_t> words;
 
     bool IsWrite() const { return function == 5 || function == 6 || function == 15 || function == 16; }
@@ -48,6 +49,8 @@ inline std::vector<DevsimRequest> ServedRequests(modbus_test::DevsimProcess& dev
         request.function = bytes[1];
         request.address = static_cast<std::uint16_t>((bytes[2] << 8) | bytes[3]);
         // The byte count bounds the data: an RTU report goes on with the CRC.
+        if ((request.function == 5 || request.function == 6) && bytes.size() >= 6)
+            request.words.push_back(static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]));
         if (request.function == 16 && bytes.size() > 7)
             for (std::size_t i = 7; i + 1 < bytes.size() && i < 7u + bytes[6]; i += 2)
                 request.words.push_back(static_cast<std::uint16_t>((bytes[i] << 8) | bytes[i + 1]));

@@ -389,8 +389,8 @@ TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow)
     EXPECT_EQ(questions.Count(), 0);
 }
 
-// Read and write start with the connect step; cancelling it ends the command with nothing
-// changed, no progress window and no message.
+// Read, write and monitor start with the connect step; cancelling it ends the command with
+// nothing changed, no progress window and no message.
 TEST_F(MainWindowTest, CancellingTheConnectStepEndsTheDeviceCommand)
 {
     Open();
@@ -400,12 +400,12 @@ TEST_F(MainWindowTest, CancellingTheConnectStepEndsTheDeviceCommand)
         connectDialogs += dialog.inherits("CConnectDialog") ? 1 : 0;
         dialog.reject();
     });
-    for (const int command : {CKORVADlg::kReadDevice, CKORVADlg::kWriteDevice}) {
+    for (const int command : {CKORVADlg::kReadDevice, CKORVADlg::kWriteDevice, CKORVADlg::kMonitor}) {
         Command(command);
         QTest::qWait(30);
     }
-    EXPECT_EQ(anything.Count(), 2);
-    EXPECT_EQ(connectDialogs, 2);
+    EXPECT_EQ(anything.Count(), 3);
+    EXPECT_EQ(connectDialogs, 3);
     EXPECT_EQ(window->GetCurrentSet(), before);
     EXPECT_FALSE(QSettings(profile.FilePath(), QSettings::NativeFormat).contains(QStringLiteral("ComSettings/Mode")));
     EXPECT_TRUE(window->isVisible());

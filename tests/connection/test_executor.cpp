@@ -143,6 +143,29 @@ TEST(BackgroundExecutor, ShutdownRunsEveryQueuedTaskBeforeReturning)
     EXPECT_EQ(entries.back(), "notify 4");
 }
 
+// A window waits this way before its data goes: every task posted before the call has run and
+// notified, those posted later may not have.
+TEST(BackgroundExecutor, WaitForPostedReturnsOnceEarlierPostingsHaveNotified)
+{
+    EventLog log;
+    Gate gate;
+    Job slow(log, "slow");
+    slow.holdUntil = &gate;
+    Job quick(log, "quick");
+    CBackgroundExecutor executor;
+    executor.Execute(slow.task);
+    executor.Execute(quick.task);
+    std::thread opener([&gate] {
+        QThread::msleep(50);
+        gate.Open();
+    });
+    executor.WaitForPosted();
+    EXPECT_EQ(log.Entries(), (Log{"run slow", "notify slow", "run quick", "notify quick"}));
+    opener.join();
+    // Nothing posted: nothing to wait for.
+    executor.WaitForPosted();
+}
+
 TEST(BackgroundExecutor, ATaskThatThrowsLeavesTheWorkerUsable)
 {
     EventLog log;

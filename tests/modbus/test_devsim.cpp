@@ -123,6 +123,22 @@ TEST_F(Devsim, KeepsWhatIsWrittenAndShowsItsModelText)
     EXPECT_EQ(devsim.Stop(SIGINT), 0);
 }
 
+// A device can start with lamps lit and inputs on, for demonstrations of the monitor.
+TEST_F(Devsim, StartsWithTheCoilsAndInputsItIsGiven)
+{
+    DevsimProcess devsim({"--tcp", "127.0.0.1:0", "--code", "6014", "--coils", "0x0201", "--inputs", "0x2021"});
+    OpenTcp(devsim);
+    std::uint8_t coils[2] = {};
+    client.ReadCoils(0, 16, coils);
+    EXPECT_EQ(coils[0], 0x01);
+    EXPECT_EQ(coils[1], 0x02);
+    std::uint8_t inputs[2] = {};
+    client.ReadDiscreteInputs(0, 16, inputs);
+    EXPECT_EQ(inputs[0], 0x21);
+    EXPECT_EQ(inputs[1], 0x20);
+    client.Close();
+}
+
 // Each fault, set on one request or on every N-th, drives the client into the failure it was
 // made for; where it hits one request only, the retry succeeds.
 TEST_F(Devsim, InjectedFaultsReachTheClientAsTheirErrors)
@@ -188,12 +204,13 @@ TEST_F(Devsim, TheCommandLineIsCheckedAndDocumented)
     ChildProcess help(program, {"--help"});
     EXPECT_EQ(help.WaitForExit(), 0);
     const QString text = help.Output();
-    for (const char* option : {"--tcp", "--pty", "--tty", "--code", "--firmware", "--model-text", "--fault", "silence",
+    for (const char* option : {"--tcp", "--pty", "--tty", "--code", "--firmware", "--model-text", "--coils", "--inputs", "--fault", "silence",
                                "delay", "txid", "exception", "short", "badcrc", "split", "close", "garbage"})
         EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
 
     for (const QStringList& wrong : {QStringList{}, QStringList{"--tcp", "127.0.0.1:0", "--fault", "sometimes"},
                                      QStringList{"--tcp", "127.0.0.1:0", "--firmware", "1"},
+                                     QStringList{"--tcp", "127.0.0.1:0", "--inputs", "0x10000"},
                                      QStringList{"--tcp", "nowhere:0"}}) {
         ChildProcess devsim(program, wrong);
         const int code = devsim.WaitForExit();

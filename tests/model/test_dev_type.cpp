@@ -124,6 +124,29 @@ TEST(DevTypeTest, CompatibleCodesShareLastAndHundredsDigit)
     }
 }
 
+// Last digit 1 wired LAN, 2 and 3 wireless LAN, 4 920 MHz radio.
+TEST(DevTypeTest, TheKindOfDeviceDecidesInputsAndSignalStrength)
+{
+    struct Case {
+        std::uint32_t code;
+        bool inputs;
+        bool signalInMode0;
+        bool signalInMode2;
+    };
+    const std::vector<Case> cases = {
+        {6001, false, false, false}, {4011, false, false, false}, {6002, true, true, true},
+        {6003, true, true, false},   {5013, true, true, false},   {6014, true, true, true},
+        {4114, true, true, true},    {6000, false, true, true},   {6005, false, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CDevType::HasInputPanel(c.code), c.inputs) << c.code;
+        EXPECT_EQ(CDevType::HasSignalStrength(c.code, 0), c.signalInMode0) << c.code;
+        EXPECT_EQ(CDevType::HasSignalStrength(c.code, 2), c.signalInMode2) << c.code;
+    }
+    EXPECT_TRUE(CDevType::SendsMacBytesSwapped(6002));
+    EXPECT_FALSE(CDevType::SendsMacBytesSwapped(4012));
+}
+
 TEST(DevTypeTest, OfferedModelsAreOneRowPerConfigurableModelWithTheirDisplayNames)
 {
     const ScopedTestLanguage language(QStringLiteral(

@@ -13,7 +13,7 @@
 #include "MonitorReport.h"
 #include "ParameterListing.h"
 
-#include "app/CMonitorPoll.h"
+#include "connection/CMonitorPoll.h"
 #include "app/CReadDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
 #include "model/CDevInterface.h"

@@ -2,7 +2,7 @@
 
 #include "ParameterListing.h"
 
-#include "app/CMonitorPanel.h"
+#include "connection/CMonitorPanel.h"
 #include "app/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 

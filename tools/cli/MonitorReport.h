@@ -4,7 +4,7 @@
 // text in the display language or as one line of JSON. After a failed poll, only that it failed
 // (and in JSON why).
 
-#include "app/MonitorSnapshot.h"
+#include "connection/MonitorSnapshot.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -40,6 +40,15 @@ CSimDevice::CSimDevice(const Identity& identity) : m_identity(identity)
     LoadModel();
 }
 
+void CSimDevice::SetLowBits(std::uint16_t coils, std::uint16_t inputs)
+{
+    const std::lock_guard lock(m_guard);
+    for (std::uint16_t bit = 0; bit < 16; ++bit) {
+        m_store.SetCoil(bit, (coils >> bit) & 1);
+        m_store.SetDiscreteInput(bit, (inputs >> bit) & 1);
+    }
+}
+
 void CSimDevice::LoadModel()
 {
     const std::uint32_t firmware = (std::uint32_t(m_identity.firmwareMajor) << 16) | m_identity.firmwareMinor;

@@ -41,6 +41,10 @@ public:
     // The answer PDU to a request PDU; an exception answer for what the device cannot do.
     std::vector<std::uint8_t> Process(std::span<const std::uint8_t> request);
 
+    // Coils and discrete inputs 0 to 15 that are on (bit k: number k), for a device that starts
+    // with lamps lit and inputs on.
+    void SetLowBits(std::uint16_t coils, std::uint16_t inputs);
+
     // Test and script access to the data.
     std::uint16_t Holding(std::uint16_t address);
     void SetHolding(std::uint16_t address, std::uint16_t value);

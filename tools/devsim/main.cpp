@@ -26,7 +26,7 @@ The device answers Modbus functions 1 to 6, 15 and 16 for any unit identifier. I
 registers hold the register map of its model (from --code and --firmware), every parameter at
 its default value, plus the identity: 9600 model code, 9601-9616 model text (UTF-8),
 9617-9619 firmware version, 1000 write-mode flag, 1100 wireless mode, 25502 status. Coils and
-discrete inputs start off.
+discrete inputs start off, except those that --coils and --inputs switch on.
 
 Once it serves, it prints one line per transport on standard output:
   tcp: HOST:PORT      the address to connect to (with --tcp HOST:0 the port chosen)
@@ -76,6 +76,8 @@ struct Options {
     int devices = 1;
     CFaultPlan faults;
     bool verbose = false;
+    std::uint16_t coils = 0;
+    std::uint16_t inputs = 0;
 };
 
 // Throws std::runtime_error with a message for the user.
@@ -95,8 +97,10 @@ void Parse(const QCoreApplication& app, Options& options)
     const QCommandLineOption mac(QStringLiteral("mac"), QStringLiteral("Node (MAC) address of the first Direct device (default 02:4b:56:00:00:01)."), QStringLiteral("MAC"));
     const QCommandLineOption devices(QStringLiteral("devices"), QStringLiteral("Number of Direct devices, 1 to 64 (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Make answers go wrong; see above. Repeatable."), QStringLiteral("FAULT"));
+    const QCommandLineOption coils(QStringLiteral("coils"), QStringLiteral("Coils 0-15 on at start, bit k for coil k (as in 0x0201: lamp 1 lit, lamp 2 blinking)."), QStringLiteral("MASK"), QStringLiteral("0"));
+    const QCommandLineOption inputs(QStringLiteral("inputs"), QStringLiteral("Discrete inputs 0-15 on at start, bit k for input k."), QStringLiteral("MASK"), QStringLiteral("0"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Report every request on standard error."));
-    parser.addOptions({tcp, pty, tty, baud, direct, mac, devices, code, firmware, modelText, fault, verbose});
+    parser.addOptions({tcp, pty, tty, baud, direct, mac, devices, code, firmware, modelText, coils, inputs, fault, verbose});
     parser.process(app);
 
     bool ok = false;
@@ -125,6 +129,12 @@ void Parse(const QCoreApplication& app, Options& options)
     if (!ok || options.devices < 1 || options.devices > 64)
         throw std::runtime_error("--devices: a number from 1 to 64");
     options.verbose = parser.isSet(verbose);
+    for (const auto& [option, bits] : {std::pair{&coils, &options.coils}, std::pair{&inputs, &options.inputs}}) {
+        const uint mask = parser.value(*option).toUInt(&ok, 0);
+        if (!ok || mask > 0xFFFF)
+            throw std::runtime_error("--" + option->names().constFirst().toStdString() + ": a number from 0 to 0xFFFF");
+        *bits = static_cast<std::uint16_t>(mask);
+    }
     for (const QString& text : parser.values(fault)) {
         QString error;
         const auto parsed = CFaultPlan::Parse(text, &error);
@@ -160,8 +170,10 @@ int main(int argc, char** argv)
 
     // The first device also serves TCP and RTU; the others answer Direct frames only.
     std::vector<std::unique_ptr<CSimDevice>> devices;
-    for (int i = 0; i < options.devices; ++i)
+    for (int i = 0; i < options.devices; ++i) {
         devices.push_back(std::make_unique<CSimDevice>(options.identity));
+        devices.back()->SetLowBits(options.coils, options.inputs);
+    }
     CSimDevice& device = *devices.front();
     if (!device.HasModel())
         Log(QStringLiteral("no model has code %1 with firmware %2.%3: serving the identity registers only")

@@ -14,6 +14,7 @@
 #include "app/widgets/ProgramIcon.h"
 #include "connection/CBackgroundExecutor.h"
 #include "connection/widgets/CConnectDialog.h"
+#include "connection/widgets/CMonitorDialog.h"
 #include "connection/widgets/CProgressDialog.h"
 #include "model/CDevInterface.h"
 #include "modbus/CDebugTrace.h"
@@ -251,7 +252,7 @@ void CKORVADlg::OnCommand(int command)
             OnWriteDevice();
             break;
         case kMonitor:
-            // The monitor window comes with its own command.
+            OnMonitor();
             break;
         default:
             break;
@@ -307,6 +308,23 @@ void CKORVADlg::OnWriteDevice()
         return;
     RunTransfer(std::make_unique<CWriteDeviceTask>(m_client, m_currentSet), CProgressDialog::kWriting);
     ShowCommunicationError();
+}
+
+void CKORVADlg::OnMonitor()
+{
+    if (!ConnectDevice())
+        return;
+    m_list->HideEditors();
+    // A window of its own (no parent), so that it stays on screen while this one is hidden.
+    CMonitorDialog monitor;
+    // QWidget's own setVisible: QDialog's would also end the modal loop this window runs in
+    // for the whole program.
+    QWidget::setVisible(false);
+    struct ShowAgain {
+        CKORVADlg& window;
+        ~ShowAgain() { window.QWidget::setVisible(true); }
+    } showAgain{*this};
+    monitor.RunModal(&m_client);
 }
 
 void CKORVADlg::RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode)

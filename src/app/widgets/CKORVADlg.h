@@ -92,6 +92,9 @@ private:
     void OnModelChosen(int position);
     void OnReadDevice();
     void OnWriteDevice();
+    // The connect step, then the monitor window on the window's client while this window is
+    // hidden.
+    void OnMonitor();
     // Runs `transfer` on the executor while the progress window shows it in `mode`; returns
     // when the transfer has ended.
     void RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode);

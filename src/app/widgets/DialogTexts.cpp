@@ -41,12 +41,20 @@ void ApplyDialogTexts(int dialogId, QWidget& dialog)
     for (QWidget* child : dialog.findChildren<QWidget*>()) {
         bool ok = false;
         const int id = child->property(kControlIdProperty).toInt(&ok);
-        if (!ok || id == 0)
+        if (!ok || id == 0 || !IsDialogControl(*child, dialog))
             continue;
         const QString text = database.GetGuiText(dialogId, id);
         if (!text.isEmpty())
             SetControlText(*child, text);
     }
+}
+
+bool IsDialogControl(const QWidget& control, const QWidget& dialog)
+{
+    for (const QWidget* widget = &control; widget && widget != &dialog; widget = widget->parentWidget())
+        if (widget->property(kOwnControlIdsProperty).toBool())
+            return false;
+    return true;
 }
 
 void ApplyDialogFont(QWidget& dialog, bool recreate)

@@ -9,6 +9,9 @@
 #include <QWidget>
 
 inline constexpr char kControlIdProperty[] = "ctrlId";
+// Set (true) on a panel whose controls number themselves apart from the dialog that holds it
+// (the channel editor inside a parameter list): the dialog's texts leave them alone.
+inline constexpr char kOwnControlIdsProperty[] = "ownControlIds";
 
 // Gives `widget` its resource id and returns it, so that controls are named where they are made.
 template <typename Widget>
@@ -19,6 +22,9 @@ Widget* WithControlId(Widget* widget, int id)
 }
 
 void ApplyDialogTexts(int dialogId, QWidget& dialog);
+
+// Whether `control` is one of `dialog`'s own controls, not one inside a panel with ids of its own.
+bool IsDialogControl(const QWidget& control, const QWidget& dialog);
 
 // Sets the process-wide dialog font (the desktop's message font, created on first use) on the
 // dialog and all its descendants. `recreate` drops the font first so that it is taken anew.

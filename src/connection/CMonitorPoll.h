@@ -8,7 +8,7 @@
 // it quietly, and the snapshot says what happened. The caller repeats the poll, 500 ms after
 // each one has ended (kPollPause).
 
-#include "app/MonitorSnapshot.h"
+#include "connection/MonitorSnapshot.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,12 +3,12 @@
 // coils, status registers and inputs behind the lamp panel, the devices' own conventions (no
 // signal, swapped MAC bytes), an unknown device, a failure after a success, and the stop.
 
-#include "DevsimRequestLog.h"
+#include "../app/DevsimRequestLog.h"
 #include "TestProfile.h"
 #include "../modbus/ModbusTestSupport.h"
 
-#include "app/CMonitorPanel.h"
-#include "app/CMonitorPoll.h"
+#include "connection/CMonitorPanel.h"
+#include "connection/CMonitorPoll.h"
 #include "model/CDevInterface.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CPrivateException.h"

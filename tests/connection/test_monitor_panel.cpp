@@ -3,7 +3,7 @@
 // model text, on/blink/off from the coils, the blink timing, the two-colour fourth lamp, the
 // input panel and the command lock.
 
-#include "app/CMonitorPanel.h"
+#include "connection/CMonitorPanel.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
 

@@ -1,6 +1,5 @@
-#include "app/CMonitorPoll.h"
+#include "connection/CMonitorPoll.h"
 
-#include "app/CMonitorPanel.h"
 #include "app/DeviceIdentity.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
@@ -15,10 +14,8 @@
 
 namespace {
 
-// A register value that the device sends when there is no signal to measure.
+// The register value that shows as an empty signal strength.
 constexpr std::uint16_t kNoSignal = 0x8000;
-// The one model whose MAC address comes with the bytes of each word swapped.
-constexpr std::uint16_t kSwappedMacModel = 6002;
 
 std::uint16_t ReadOneRegister(CModbusInterface& client, std::uint16_t address)
 {
@@ -41,14 +38,12 @@ std::uint16_t ReadSixteenBits(CModbusInterface& client, bool coils)
 void AdjustReadValues(CDevInterface& model, const MonitorDeviceValues& values)
 {
     const std::uint16_t code = model.GetModelCode();
-    const int family = code % 10;
-    // Wired devices have no signal, nor has a wireless one in mode 2.
-    if (family == 1 || (family == 3 && values.wirelessMode == 2)) {
+    if (!CDevType::HasSignalStrength(code, values.wirelessMode)) {
         CParValue& rssi = model.GetParameter(u"rssi").GetValue();
         if (rssi.GetCount() > 0)
             rssi.GetWords()[0] = kNoSignal;
     }
-    if (code == kSwappedMacModel) {
+    if (CDevType::SendsMacBytesSwapped(code)) {
         const std::span<std::uint16_t> mac = model.GetParameter(u"mac").GetValue().GetWords();
         for (std::uint16_t& word : mac.first(std::min<std::size_t>(3, mac.size())))
             word = static_cast<std::uint16_t>((word << 8) | (word >> 8));
@@ -102,14 +97,11 @@ void CMonitorPoll::ReadDevice(MonitorSnapshot& next)
     m_client.Open();
     AbortIfStopped();
 
-    std::array<std::uint16_t, 1> code{};
-    m_client.ReadHoldingRegisters(DeviceRegisters::kModelCode, 1, code);
-    std::array<std::uint16_t, 3> firmware{};
-    m_client.ReadHoldingRegisters(DeviceRegisters::kFirmware, 3, firmware);
-    const std::uint32_t firmwareKey = (std::uint32_t{firmware[0]} << 16) | firmware[1];
-    std::shared_ptr<CDevInterface> model = CDevType::CreateFor(code[0], firmwareKey, ModelUse::Monitor);
+    const DeviceIdentity identity = ReadDeviceIdentity(m_client, 3);
+    const std::array<std::uint16_t, 3>& firmware = identity.firmwareWords;
+    std::shared_ptr<CDevInterface> model = CDevType::CreateFor(identity.modelCode, identity.firmware, ModelUse::Monitor);
     if (!model)
-        throw CPrivateException("unknowndev", code[0]);
+        throw CPrivateException("unknowndev", identity.modelCode);
 
     CModbusMapping mapping;
     for (int index = 0; index < model->GetCount(); ++index)
@@ -131,7 +123,7 @@ void CMonitorPoll::ReadDevice(MonitorSnapshot& next)
     values.coils = ReadSixteenBits(m_client, true);
     AbortIfStopped();
     values.status = ReadOneRegister(m_client, DeviceRegisters::kStatus);
-    if (CMonitorPanel::HasInputs(code[0])) {
+    if (CDevType::HasInputPanel(identity.modelCode)) {
         AbortIfStopped();
         values.inputs = ReadSixteenBits(m_client, false);
     }

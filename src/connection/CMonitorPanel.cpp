@@ -1,7 +1,8 @@
-#include "app/CMonitorPanel.h"
+#include "connection/CMonitorPanel.h"
 
 #include "app/CResourceDatabase.h"
 #include "model/CDevInterface.h"
+#include "model/CDevType.h"
 
 namespace {
 
@@ -65,12 +66,6 @@ CMonitorPanel::CMonitorPanel(const MonitorSnapshot& snapshot)
     }
 }
 
-bool CMonitorPanel::HasInputs(std::uint16_t modelCode)
-{
-    const int family = modelCode % 10;
-    return family == 2 || family == 3 || family == 4;
-}
-
 LampRgb CMonitorPanel::ColourRgb(int colour)
 {
     if (colour < 0 || colour >= static_cast<int>(kColours.size()))
@@ -127,7 +122,7 @@ bool CMonitorPanel::GetInput(int input) const
 
 bool CMonitorPanel::AreCommandsAllowed(bool commandSwitch) const
 {
-    return commandSwitch && !((m_values.status & kCommandLock) && HasInputs(m_activeCode));
+    return commandSwitch && !((m_values.status & kCommandLock) && CDevType::HasInputPanel(m_activeCode));
 }
 
 bool CMonitorPanel::IsLampRowEnabled(int lamp, bool commandSwitch) const
@@ -169,4 +164,9 @@ const char* CMonitorPanel::StatusMessageKey() const
     case MonitorFailed: return "mon.err";
     default: return "mon.null";
     }
+}
+
+bool CMonitorPanel::IsInputPanelEnabled() const
+{
+    return CDevType::HasInputPanel(m_activeCode);
 }

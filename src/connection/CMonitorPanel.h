@@ -11,7 +11,7 @@
 // A four-lamp device with a fifth colour letter has a two-colour fourth lamp: coil 3 shows its
 // first colour, coil 4 its second, and both together a pattern of the two.
 
-#include "app/MonitorSnapshot.h"
+#include "connection/MonitorSnapshot.h"
 
 #include <QString>
 
@@ -44,13 +44,12 @@ public:
 
     explicit CMonitorPanel(const MonitorSnapshot& snapshot);
 
-    // Devices whose model code ends in 2, 3 or 4 have the input panel.
-    static bool HasInputs(std::uint16_t modelCode);
     // Colours 0 to 6; LampPattern has no single colour and gives black.
     static LampRgb ColourRgb(int colour);
     // The colour a model-text letter stands for (R, Y, G, B, W, N); LampUnknown for others.
     static int ColourOfLetter(QChar letter);
 
+    MonitorState GetState() const { return m_state; }
     // 0 to 5, from the digit after the first '-' of the model text.
     int GetLampCount() const { return m_lampCount; }
     // The colour built into lamp `lamp` (0 to 4).
@@ -68,7 +67,7 @@ public:
     bool GetInput(int input) const;
     // The model code when the last poll succeeded, else 0: what enabling depends on.
     std::uint16_t ActiveModelCode() const { return m_activeCode; }
-    bool IsInputPanelEnabled() const { return HasInputs(m_activeCode); }
+    bool IsInputPanelEnabled() const;
 
     // Buzzer commands are allowed with the command switch on, unless a device with inputs has
     // locked its commands (bit 7 of register 25502); lamp rows also need a lamp at their place.

@@ -1,0 +1,107 @@
+#include "connection/CMonitorCommands.h"
+
+#include "connection/CBackgroundExecutor.h"
+#include "modbus/CException.h"
+#include "modbus/CModbusInterface.h"
+
+#include <optional>
+
+namespace {
+
+// Takes the oldest entry of `queue` under `guard`; none when it is empty.
+template <typename Value>
+std::optional<Value> TakeOldest(std::mutex& guard, std::deque<Value>& queue)
+{
+    const std::lock_guard lock(guard);
+    if (queue.empty())
+        return std::nullopt;
+    Value value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+// Opens the client and writes queued entries until none is left. On a failure the entry being
+// written is lost and the others wait for the next run.
+template <typename Value, typename Write>
+void WriteQueued(CModbusInterface& client, std::mutex& guard, std::deque<Value>& queue, Write&& write)
+{
+    try {
+        client.Open();
+        while (std::optional<Value> next = TakeOldest(guard, queue))
+            write(*next);
+    } catch (const CException&) {
+    }
+    client.Close();
+}
+
+} // namespace
+
+CMonitorCommands::CMonitorCommands(CModbusInterface& client, CBackgroundExecutor& executor)
+    : m_client(client),
+      m_executor(executor),
+      m_coilTask(this, &CMonitorCommands::CoilWriteTask),
+      m_registerTask(this, &CMonitorCommands::RegisterWriteTask)
+{
+}
+
+std::array<CoilWrite, 2> CMonitorCommands::OutputWrites(std::uint16_t steadyCoil, OutputMode mode)
+{
+    const auto blinkCoil = static_cast<std::uint16_t>(steadyCoil + kBlinkCoilOffset);
+    return {CoilWrite{blinkCoil, mode == OutputMode::Blink}, CoilWrite{steadyCoil, mode == OutputMode::On}};
+}
+
+void CMonitorCommands::QueueOutput(std::uint16_t steadyCoil, OutputMode mode)
+{
+    {
+        const std::lock_guard lock(m_coilGuard);
+        for (const CoilWrite& write : OutputWrites(steadyCoil, mode))
+            m_coilWrites.push_back(write);
+    }
+    m_executor.Execute(m_coilTask);
+}
+
+void CMonitorCommands::SendLamp(int lamp, OutputMode mode)
+{
+    if (lamp < 0 || lamp >= CMonitorPanel::kLampCount)
+        return;
+    QueueOutput(static_cast<std::uint16_t>(lamp), mode);
+}
+
+void CMonitorCommands::SendBuzzer(OutputMode mode)
+{
+    QueueOutput(kBuzzerCoil, mode);
+}
+
+void CMonitorCommands::SendRegisters(CParValue value)
+{
+    {
+        const std::lock_guard lock(m_registerGuard);
+        m_registerWrites.push_back(std::move(value));
+    }
+    m_executor.Execute(m_registerTask);
+}
+
+void CMonitorCommands::CoilWriteTask()
+{
+    WriteQueued(m_client, m_coilGuard, m_coilWrites,
+                [this](const CoilWrite& write) { m_client.WriteSingleCoil(write.coil, write.on); });
+}
+
+void CMonitorCommands::RegisterWriteTask()
+{
+    WriteQueued(m_client, m_registerGuard, m_registerWrites, [this](CParValue& value) {
+        m_client.WriteMultipleRegisters(value.GetAddress(), value.GetCount(), value.GetWords());
+    });
+}
+
+std::size_t CMonitorCommands::QueuedCoilWrites() const
+{
+    const std::lock_guard lock(m_coilGuard);
+    return m_coilWrites.size();
+}
+
+std::size_t CMonitorCommands::QueuedRegisterWrites() const
+{
+    const std::lock_guard lock(m_registerGuard);
+    return m_registerWrites.size();
+}

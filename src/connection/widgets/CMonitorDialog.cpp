@@ -1,0 +1,433 @@
+#include "connection/widgets/CMonitorDialog.h"
+
+#include "app/CResourceDatabase.h"
+#include "app/widgets/DialogTexts.h"
+#include "app/widgets/ProgramIcon.h"
+#include "connection/CBackgroundExecutor.h"
+#include "connection/widgets/CBuzzerSymbol.h"
+#include "connection/widgets/CColourSwatch.h"
+#include "connection/widgets/CLedIndicator.h"
+#include "model/CDevInterface.h"
+#include "ui/CParameterListCtrl.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The window's size in dialog units: a quarter of the average character width across, an
+// eighth of the font's height down.
+constexpr int kListWidthUnits = 300;
+constexpr int kListHeightUnits = 260;
+constexpr int kSwatchWidthUnits = 24;
+constexpr int kSwatchHeightUnits = 12;
+constexpr int kCellUnits = 12;
+
+constexpr std::array<OutputMode, 3> kButtonModes{OutputMode::On, OutputMode::Blink, OutputMode::Off};
+
+QColor ColourOf(LampRgb rgb)
+{
+    return {rgb.red, rgb.green, rgb.blue};
+}
+
+// Inputs that are on show green, those that are off black.
+const QColor kInputOn(0, 255, 0);
+const QColor kInputOff(0, 0, 0);
+// The status line in the error state; white on this red in its highlighted phase.
+const QColor kErrorText(255, 0, 0);
+
+} // namespace
+
+CMonitorDialog::CMonitorDialog(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_list(new CParameterListCtrl(this)),
+      m_commandSwitch(WithControlId(new QCheckBox(QStringLiteral("変更操作を有効にする"), this), kCommandSwitchId)),
+      m_activityLamp(WithControlId(new CLedIndicator(this), kActivityLampId)),
+      m_status(WithControlId(new QLabel(this), kStatusId))
+{
+    setWindowTitle(QStringLiteral("KORVA"));
+    setWindowIcon(ProgramIcon());
+
+    auto* lampGroup = WithControlId(new QGroupBox(QStringLiteral("lamp"), this), kLampGroupId);
+    BuildLampPanel(*lampGroup);
+    m_inputGroup = WithControlId(new QGroupBox(QStringLiteral("inp"), this), kInputGroupId);
+    BuildInputPanel(*m_inputGroup);
+
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setAutoFillBackground(false);
+    connect(m_commandSwitch, &QCheckBox::clicked, this, &CMonitorDialog::OnCommandSwitch);
+
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_activityLamp);
+    statusRow->addWidget(m_status, 1);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(lampGroup);
+    side->addWidget(m_inputGroup);
+    side->addWidget(m_commandSwitch);
+    side->addStretch();
+    side->addLayout(statusRow);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(side);
+
+    m_pollTimer.setSingleShot(true);
+    m_pollTimer.setInterval(CMonitorPoll::kPollPause);
+    connect(&m_pollTimer, &QTimer::timeout, this, &CMonitorDialog::OnPollTimer);
+    m_displayTimer.setInterval(CMonitorDisplay::kStepInterval);
+    connect(&m_displayTimer, &QTimer::timeout, this, &CMonitorDialog::OnDisplayTimer);
+
+    // From the list through the lamp rows and the buzzer row to the switch.
+    QWidget* previous = m_list;
+    for (QPushButton* button : m_lampButtons)
+        setTabOrder(std::exchange(previous, button), button);
+    for (QPushButton* button : m_buzzerButtons)
+        setTabOrder(std::exchange(previous, button), button);
+    setTabOrder(previous, m_commandSwitch);
+
+    m_list->AddObserver(*this);
+    m_proxy.Create();
+    m_proxy.AddObserver(*this);
+}
+
+CMonitorDialog::~CMonitorDialog()
+{
+    // Commands posted just before the window ended may still be queued; they use the window's
+    // queues and tasks.
+    if (m_poll)
+        CBackgroundExecutor::Instance().WaitForPosted();
+}
+
+void CMonitorDialog::BuildLampPanel(QGroupBox& group)
+{
+    auto* grid = new QGridLayout(&group);
+    for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
+        const auto k = static_cast<std::size_t>(lamp);
+        m_swatches[k] = WithControlId(new CColourSwatch(&group), kSwatchIds[k]);
+        m_lampTexts[k] = WithControlId(new QLabel(&group), kLampTextIds[k]);
+        m_lampTexts[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(m_swatches[k], lamp, 0);
+        grid->addWidget(m_lampTexts[k], lamp, 1);
+        for (int column = 0; column < 3; ++column) {
+            auto* button = WithControlId(new QPushButton(&group), kFirstLampButtonId + 3 * lamp + column);
+            button->setAutoDefault(false);
+            const OutputMode mode = kButtonModes[static_cast<std::size_t>(column)];
+            connect(button, &QPushButton::clicked, this, [this, lamp, mode] {
+                if (m_commands)
+                    m_commands->SendLamp(lamp, mode);
+            });
+            grid->addWidget(button, lamp, 2 + column);
+            m_lampButtons[static_cast<std::size_t>(3 * lamp + column)] = button;
+        }
+        // The label names the row's buttons for the keyboard.
+        m_lampTexts[k]->setBuddy(m_lampButtons[static_cast<std::size_t>(3 * lamp)]);
+    }
+    const int buzzerRow = CMonitorPanel::kLampCount;
+    m_buzzerSymbol = WithControlId(new CBuzzerSymbol(&group), kBuzzerSymbolId);
+    auto* buzzerLabel = WithControlId(new QLabel(QStringLiteral("bz"), &group), kBuzzerLabelId);
+    grid->addWidget(m_buzzerSymbol, buzzerRow, 0, Qt::AlignCenter);
+    grid->addWidget(buzzerLabel, buzzerRow, 1);
+    for (int column = 0; column < 3; ++column) {
+        auto* button = WithControlId(new QPushButton(&group), kBuzzerOnId + column);
+        button->setAutoDefault(false);
+        const OutputMode mode = kButtonModes[static_cast<std::size_t>(column)];
+        connect(button, &QPushButton::clicked, this, [this, mode] {
+            if (m_commands)
+                m_commands->SendBuzzer(mode);
+        });
+        grid->addWidget(button, buzzerRow, 2 + column);
+        m_buzzerButtons[static_cast<std::size_t>(column)] = button;
+    }
+    buzzerLabel->setBuddy(m_buzzerButtons[0]);
+    grid->setColumnStretch(1, 1);
+}
+
+void CMonitorDialog::BuildInputPanel(QGroupBox& group)
+{
+    auto* grid = new QGridLayout(&group);
+    // Column labels over the cells: five lamps, then the two buzzers.
+    const std::array<QString, 9> defaults{
+        QStringLiteral("COM1"),  QStringLiteral("COM2"),  QStringLiteral("LAMP1"),
+        QStringLiteral("LAMP1"), QStringLiteral("LAMP1"), QStringLiteral("LAMP1"),
+        QStringLiteral("LAMP1"), QStringLiteral("BUZZER1"), QStringLiteral("BUZZER2")};
+    for (std::size_t i = 0; i < kInputLabelIds.size(); ++i) {
+        m_inputLabels[i] = WithControlId(new QLabel(defaults[i], &group), kInputLabelIds[i]);
+        if (i >= 2)
+            m_inputLabels[i]->setAlignment(Qt::AlignCenter);
+    }
+    grid->addWidget(m_inputLabels[0], 1, 0);
+    grid->addWidget(m_inputLabels[1], 2, 0);
+    for (int column = 0; column < 7; ++column)
+        grid->addWidget(m_inputLabels[static_cast<std::size_t>(2 + column)], 0, 1 + column);
+    for (std::size_t i = 0; i < kInputCells.size(); ++i) {
+        m_inputCells[i] = WithControlId(new CColourSwatch(&group), kInputCells[i].id);
+        // First row: lamps 1 to 5, then both buzzer columns; second row: lamps 1 to 5.
+        const int row = i < 6 || i == 11 ? 1 : 2;
+        const int column = i < 6 ? static_cast<int>(i) : i == 11 ? 6 : static_cast<int>(i) - 6;
+        grid->addWidget(m_inputCells[i], row, 1 + column, Qt::AlignCenter);
+    }
+}
+
+int CMonitorDialog::RunModal(CModbusInterface* client)
+{
+    m_client = client;
+    m_poll.emplace(*m_client);
+    m_pollTask.emplace(&*m_poll, &CMonitorPoll::PollTask);
+    m_pollTask->AddObserver(m_proxy);
+    m_commands.emplace(*m_client, CBackgroundExecutor::Instance());
+    m_commands->GetCoilTask().AddObserver(m_proxy);
+    m_commands->GetRegisterTask().AddObserver(m_proxy);
+    InitDialog();
+    const int result = exec();
+    // The window's tasks use its data: none may be left when the caller destroys it.
+    CBackgroundExecutor::Instance().WaitForPosted();
+    unsetCursor();
+    return result;
+}
+
+void CMonitorDialog::InitDialog()
+{
+    // Like the main window: the list's colour for the whole window, white on a light desktop
+    // theme and dark on a dark one.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    ApplyDialogFont(*this);
+    ApplyDialogTexts(kDialogId, *this);
+    const CResourceDatabase& database = CResourceDatabase::Instance();
+    m_activityLamp->setAccessibleName(database.GetMessageText(u"mon.activity"));
+    m_buzzerSymbol->setAccessibleName(database.GetMessageText(u"mon.buzzer"));
+    // The buttons of a row share their texts with every other row; their names say the row.
+    for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
+        const QString name = database.GetMessageText(QStringLiteral("lamp%1").arg(lamp));
+        for (int column = 0; column < 3; ++column) {
+            QPushButton* button = m_lampButtons[static_cast<std::size_t>(3 * lamp + column)];
+            button->setAccessibleName(name + u' ' + button->text());
+        }
+        m_swatches[static_cast<std::size_t>(lamp)]->setAccessibleName(name);
+    }
+    for (std::size_t i = 0; i < kInputCells.size(); ++i) {
+        const bool firstRow = i < 6 || i == 11;
+        const std::size_t column = i < 6 ? i : i == 11 ? 6 : i - 6;
+        m_inputCells[i]->setAccessibleName(m_inputLabels[firstRow ? 0 : 1]->text() + u' '
+                                           + m_inputLabels[2 + column]->text());
+    }
+
+    m_list->Initialize();
+    m_list->EnableCommands(false);
+    m_list->viewport()->update();
+
+    const QFontMetrics metrics(font());
+    const int unitX = std::max(1, metrics.averageCharWidth());
+    const int unitY = metrics.height();
+    for (CColourSwatch* swatch : m_swatches)
+        swatch->setFixedSize(unitX * kSwatchWidthUnits / 4, unitY * kSwatchHeightUnits / 8);
+    for (CColourSwatch* cell : m_inputCells)
+        cell->setFixedSize(unitX * kCellUnits / 4, unitY * kCellUnits / 8);
+    m_activityLamp->setFixedSize(unitY, unitY);
+    // The window does not grow later: the lamp texts get the room of the longest they can be.
+    int lampTextWidth = 0;
+    for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp)
+        for (int colour = LampRed; colour <= LampNone; ++colour)
+            lampTextWidth = std::max(lampTextWidth, metrics.horizontalAdvance(CMonitorPanel::LampText(lamp, colour)));
+    for (QLabel* text : m_lampTexts)
+        text->setMinimumWidth(lampTextWidth);
+    m_list->setMinimumSize(unitX * kListWidthUnits / 4, unitY * kListHeightUnits / 8);
+
+    // What the window shows before the first poll has ended: every lamp dark, "mon.null".
+    OnDisplayTimer();
+    PostPoll();
+    m_displayTimer.start();
+    setFixedSize(sizeHint());
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void CMonitorDialog::Update(void* source)
+{
+    if (m_pollTask && source == static_cast<CObservable*>(&*m_pollTask)) {
+        OnPollEnded();
+    } else if (source == static_cast<CObservable*>(m_list)) {
+        while (m_commands && m_list->GetCommandCount() > 0)
+            m_commands->SendRegisters(m_list->PopCommand());
+    }
+}
+
+void CMonitorDialog::OnPollEnded()
+{
+    const MonitorSnapshot snapshot = m_poll->GetSnapshot();
+    ++m_pollsEnded;
+    m_pollRunning = false;
+    m_display.OnPollEnded(snapshot.state);
+    m_panel = CMonitorPanel(snapshot);
+    m_pollTimer.start();
+    // A failed poll locks the list; the greyed rows show at the repaint that follows.
+    m_list->SetEditLock(snapshot.state == MonitorFailed);
+    // An open editor stays open: the list takes the next poll's model once the edit is over.
+    if (m_list->IsEditing()) {
+        m_list->viewport()->update();
+        return;
+    }
+    if (snapshot.state == MonitorOk && snapshot.model) {
+        const std::uint16_t code = snapshot.model->GetModelCode();
+        // The rows are built again only for another model; otherwise only the value texts that
+        // changed are rewritten.
+        m_list->SetDevice(snapshot.model, !m_listHasModel || code != m_lastModelCode);
+        m_lastModelCode = code;
+        m_listHasModel = true;
+    } else {
+        m_list->Refresh();
+    }
+}
+
+void CMonitorDialog::OnPollTimer()
+{
+    m_pollTimer.stop();
+    if (m_closing) {
+        m_displayTimer.stop();
+        done(QDialog::Rejected);
+        return;
+    }
+    PostPoll();
+}
+
+void CMonitorDialog::PostPoll()
+{
+    m_pollRunning = true;
+    CBackgroundExecutor::Instance().Execute(*m_pollTask);
+}
+
+void CMonitorDialog::OnCommandSwitch()
+{
+    m_list->EnableCommands(m_commandSwitch->isChecked());
+    m_list->viewport()->update();
+}
+
+void CMonitorDialog::OnDisplayTimer()
+{
+    m_frame = m_display.Step(m_panel, m_commandSwitch->isChecked());
+    ShowFrame();
+}
+
+QBrush CMonitorDialog::LampBrush(int colour)
+{
+    if (colour != LampPattern)
+        return ColourOf(CMonitorPanel::ColourRgb(colour));
+    if (m_frame.patternColours != m_patternColours) {
+        // 8 x 8 pixels whose quarters are, row by row, the first, second, second and first
+        // colour.
+        m_patternColours = m_frame.patternColours;
+        QPixmap pattern(8, 8);
+        QPainter painter(&pattern);
+        const QColor first = ColourOf(CMonitorPanel::ColourRgb(m_patternColours[0]));
+        const QColor second = ColourOf(CMonitorPanel::ColourRgb(m_patternColours[1]));
+        painter.fillRect(0, 0, 4, 4, first);
+        painter.fillRect(4, 0, 4, 4, second);
+        painter.fillRect(0, 4, 4, 4, second);
+        painter.fillRect(4, 4, 4, 4, first);
+        painter.end();
+        m_patternBrush = QBrush(pattern);
+    }
+    return m_patternBrush;
+}
+
+void CMonitorDialog::ShowFrame()
+{
+    for (std::size_t lamp = 0; lamp < m_swatches.size(); ++lamp) {
+        m_lampTexts[lamp]->setText(m_frame.lampTexts[lamp]);
+        m_swatches[lamp]->SetFill(LampBrush(m_frame.shownColours[lamp]));
+        const QString lit = m_frame.shownColours[lamp] == LampNone ? QString() : m_frame.lampTexts[lamp];
+        if (m_swatches[lamp]->accessibleDescription() != lit)
+            m_swatches[lamp]->setAccessibleDescription(lit);
+    }
+    // A fourth lamp text of two lines starts at the top of its row.
+    m_lampTexts[3]->setAlignment(Qt::AlignLeft | (m_frame.fourthLampHasTwoLines ? Qt::AlignTop : Qt::AlignVCenter));
+    m_buzzerSymbol->setVisible(m_frame.buzzerSounding);
+
+    for (QPushButton* button : m_buzzerButtons)
+        button->setEnabled(m_frame.commandsAllowed);
+    for (std::size_t i = 0; i < m_lampButtons.size(); ++i)
+        m_lampButtons[i]->setEnabled(m_frame.lampRowEnabled[i / 3]);
+
+    m_inputGroup->setEnabled(m_frame.inputPanelEnabled);
+    for (std::size_t i = 0; i < kInputCells.size(); ++i)
+        m_inputCells[i]->SetFill((m_frame.inputs >> kInputCells[i].input) & 1 ? kInputOn : kInputOff);
+
+    m_status->setText(m_frame.statusText);
+    const bool failed = m_frame.state == MonitorFailed;
+    const StatusLook look = failed ? (m_frame.blinkPhase ? StatusLook::ErrorHighlighted : StatusLook::Error) : StatusLook::Normal;
+    if (look != m_statusLook) {
+        m_statusLook = look;
+        // Texts follow the palette: blue is the palette's link colour, which a dark theme
+        // lightens. The highlighted error is white on red on any theme.
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, look == StatusLook::ErrorHighlighted ? QColor(Qt::white)
+                                               : look == StatusLook::Error         ? kErrorText
+                                                                                   : colours.color(QPalette::Link));
+        colours.setColor(QPalette::Window, kErrorText);
+        m_status->setPalette(colours);
+        m_status->setAutoFillBackground(look == StatusLook::ErrorHighlighted);
+    }
+    const QColor activity = ColourOf(m_frame.activityColour);
+    if (activity != m_activityLamp->GetColor())
+        m_activityLamp->SetColor(activity);
+}
+
+void CMonitorDialog::accept()
+{
+    if (focusWidget() == m_list)
+        m_list->BeginEdit(-1, false);
+}
+
+void CMonitorDialog::reject()
+{
+    if (m_list->IsEditing()) {
+        m_list->HideEditors();
+        return;
+    }
+    if (m_closing)
+        return;
+    m_closing = true;
+    setCursor(Qt::WaitCursor);
+    // Before RunModal there is no poll to wait for.
+    if (!m_poll) {
+        done(QDialog::Rejected);
+        return;
+    }
+    m_poll->Stop();
+}
+
+void CMonitorDialog::closeEvent(QCloseEvent* event)
+{
+    // The close box closes even while a row is being edited.
+    m_list->HideEditors();
+    QDialog::closeEvent(event);
+}
+
+void CMonitorDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        accept();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

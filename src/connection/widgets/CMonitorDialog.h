@@ -1,0 +1,149 @@
+#pragma once
+// The monitor window: one connected device live. It polls the device over and over on the
+// background executor (a poll, then 500 ms after its completion has reached the window the
+// next one), and every 50 ms shows the last poll as lamp swatches, the buzzer symbol, the
+// input matrix, the status line and the activity lamp. Its buttons and the command rows of its
+// list send commands. What all of this means is decided by the core (CMonitorPoll,
+// CMonitorPanel, CMonitorDisplay, CMonitorCommands); this class wires the widgets to it.
+
+#include "app/CResourceManager.h"
+#include "connection/CMonitorCommands.h"
+#include "connection/CMonitorDisplay.h"
+#include "connection/CMonitorPanel.h"
+#include "connection/CMonitorPoll.h"
+#include "connection/CObserver.h"
+#include "connection/CObserverProxyUI.h"
+#include "connection/CSimpleFunctor.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class CBuzzerSymbol;
+class CColourSwatch;
+class CLedIndicator;
+class CModbusInterface;
+class CParameterListCtrl;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+class CMonitorDialog : public QDialog, private CResourceManager, public CObserver {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 134;
+    enum ControlId {
+        kListId = 1000,
+        kStatusId = 1015,
+        kBuzzerSymbolId = 1025,
+        kFirstLampButtonId = 1027, // row k: 1027 + 3k on, 1028 + 3k blink, 1029 + 3k off
+        kBuzzerOnId = 1042,
+        kBuzzerBlinkId = 1043,
+        kBuzzerOffId = 1044,
+        kBuzzerLabelId = 1045,
+        kLampGroupId = 1048,
+        kInputGroupId = 1049,
+        kCommandSwitchId = 1077,
+        kActivityLampId = 1078,
+    };
+    // Per lamp, in lamp order.
+    static constexpr std::array<int, 5> kSwatchIds{1017, 1018, 1019, 1020, 1046};
+    static constexpr std::array<int, 5> kLampTextIds{1021, 1022, 1023, 1024, 1026};
+    // The input cells, by input: inputs 0 to 5 on the first row ("COM1", the fifth and sixth
+    // under the buzzer columns, the sixth being input 13), inputs 8 to 12 on the second.
+    struct InputCell {
+        int id;
+        int input;
+    };
+    static constexpr std::array<InputCell, 12> kInputCells{{
+        {1057, 0}, {1061, 1}, {1065, 2}, {1066, 3}, {1068, 4}, {1070, 5},
+        {1058, 8}, {1063, 9}, {1064, 10}, {1067, 11}, {1069, 12}, {1071, 13},
+    }};
+    static constexpr std::array<int, 9> kInputLabelIds{1050, 1051, 1052, 1053, 1054, 1055, 1056, 1059, 1060};
+
+    explicit CMonitorDialog(QWidget* parent = nullptr);
+    // Waits until every task the window posted has finished: they use its data.
+    ~CMonitorDialog() override;
+
+    // Monitors the device behind `client` (borrowed; the main window's) until the user closes
+    // the window. The result is always QDialog::Rejected.
+    int RunModal(CModbusInterface* client);
+
+    // From the UI proxy (a task has ended) and from the list (an edit was accepted).
+    void Update(void* source) override;
+
+    // One step of the display; the 50 ms timer calls it. Tests call it themselves after
+    // stopping the timer, so that blinking follows their steps and not the clock.
+    void OnDisplayTimer();
+    void StopDisplayTimer() { m_displayTimer.stop(); }
+    const MonitorFrame& GetFrame() const { return m_frame; }
+    const CMonitorPanel& GetPanel() const { return m_panel; }
+    bool IsClosing() const { return m_closing; }
+    // Polls whose completion has reached the window.
+    int GetPollsEnded() const { return m_pollsEnded; }
+    // A poll is queued or running, its completion not yet here.
+    bool IsPollRunning() const { return m_pollRunning; }
+    CParameterListCtrl& GetList() const { return *m_list; }
+
+public slots:
+    // Enter: edits the selected row when the list has the focus; never closes the window.
+    void accept() override;
+    // Escape and the close box: the window ends once the running poll has ended.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLampPanel(QGroupBox& group);
+    void BuildInputPanel(QGroupBox& group);
+    void InitDialog();
+    void OnPollEnded();
+    void OnPollTimer();
+    void PostPoll();
+    void OnCommandSwitch();
+    void ShowFrame();
+    QBrush LampBrush(int colour);
+
+    CObserverProxyUI m_proxy;
+    CModbusInterface* m_client = nullptr;
+    // Made for the client RunModal is given; the tasks are bound to them.
+    std::optional<CMonitorPoll> m_poll;
+    std::optional<CSimpleFunctor> m_pollTask;
+    std::optional<CMonitorCommands> m_commands;
+    bool m_closing = false;
+    int m_pollsEnded = 0;
+    bool m_pollRunning = false;
+    std::uint16_t m_lastModelCode = 0;
+    bool m_listHasModel = false;
+    // The last poll as the display shows it, and what the display shows now.
+    CMonitorPanel m_panel{MonitorSnapshot{}};
+    CMonitorDisplay m_display;
+    MonitorFrame m_frame;
+    // Brush 7: the two colours of a two-colour lamp, built again when they change.
+    std::array<int, 2> m_patternColours{-1, -1};
+    QBrush m_patternBrush;
+    enum class StatusLook { Unset, Normal, Error, ErrorHighlighted };
+    StatusLook m_statusLook = StatusLook::Unset;
+    QTimer m_pollTimer;
+    QTimer m_displayTimer;
+
+    CParameterListCtrl* m_list;
+    std::array<CColourSwatch*, 5> m_swatches{};
+    std::array<QLabel*, 5> m_lampTexts{};
+    std::array<QPushButton*, 15> m_lampButtons{};
+    CBuzzerSymbol* m_buzzerSymbol = nullptr;
+    std::array<QPushButton*, 3> m_buzzerButtons{};
+    QGroupBox* m_inputGroup = nullptr;
+    std::array<CColourSwatch*, 12> m_inputCells{};
+    std::array<QLabel*, 9> m_inputLabels{};
+    QCheckBox* m_commandSwitch;
+    CLedIndicator* m_activityLamp;
+    QLabel* m_status;
+};

@@ -1,0 +1,552 @@
+// ctest-label: gui
+// The monitor window with real widgets against korva-devsim (TCP, and once over a pty): the lamp
+// panel from the device's model text step by step, the buttons and what gates them, command rows
+// of the list written to the device, a failed first poll, a device that goes away and comes back
+// as another model, Escape while a poll runs, and the main window's monitor command. The display
+// step is driven by the test; only the poll runs on real time.
+
+#include "../app/DevsimRequestLog.h"
+#include "../modbus/ModbusTestSupport.h"
+#include "../ui/DialogControls.h"
+#include "../ui/ModalAnswer.h"
+#include "TestProfile.h"
+
+#include "app/CResourceDatabase.h"
+#include "app/widgets/CKORVADlg.h"
+#include "app/widgets/DialogTexts.h"
+#include "connection/CBackgroundExecutor.h"
+#include "connection/widgets/CColourSwatch.h"
+#include "connection/widgets/CConnectDialog.h"
+#include "connection/widgets/CLedIndicator.h"
+#include "connection/widgets/CMonitorDialog.h"
+#include "model/CDevInterface.h"
+#include "modbus/CModbusInterface.h"
+#include "ui/CEditComboBox.h"
+#include "ui/CParameterListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using app_test::DevsimRequest;
+using app_test::ServedRequests;
+using app_test::WritesAmong;
+using modbus_test::DevsimProcess;
+using modbus_test::LoopbackTcpSettings;
+using Monitor = CMonitorDialog;
+
+namespace {
+
+constexpr int kCoilOn = 0xFF00;
+
+QString Message(const char* key)
+{
+    return CResourceDatabase::Instance().GetMessageText(QString::fromLatin1(key));
+}
+
+// What a swatch shows, as one letter: R Y G B W, M for magenta, '.' for dark, P for a pattern.
+char Letter(const QBrush& fill)
+{
+    if (fill.style() == Qt::TexturePattern)
+        return 'P';
+    const QColor colour = fill.color();
+    for (const auto& [letter, rgb] : {std::pair{'R', QColor(255, 0, 0)}, {'Y', QColor(255, 200, 0)}, {'G', QColor(0, 255, 0)},
+                                      {'B', QColor(0, 0, 255)}, {'W', QColor(255, 255, 255)}, {'M', QColor(255, 0, 255)},
+                                      {'.', QColor(0, 0, 0)}})
+        if (colour == rgb)
+            return letter;
+    return '?';
+}
+
+// The (coil, value) of every single-coil write the device served, in order.
+std::vector<std::pair<int, int>> CoilWrites(DevsimProcess& devsim)
+{
+    std::vector<std::pair<int, int>> writes;
+    for (const DevsimRequest& request : WritesAmong(ServedRequests(devsim)))
+        if (request.function == 5)
+            writes.emplace_back(request.address, request.words.empty() ? -1 : request.words[0]);
+    return writes;
+}
+
+class MonitorWindow : public ::testing::Test {
+protected:
+    void TearDown() override { CBackgroundExecutor::Instance().WaitForPosted(); }
+
+    // A device on loopback TCP; `port` 0 picks a free one, another reuses a port of an earlier
+    // device. The window's client goes to it.
+    std::unique_ptr<DevsimProcess> StartDevice(const QStringList& options, const QString& port = QStringLiteral("0"))
+    {
+        auto devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:" + port} + options);
+        m_port = devsim->TcpPort();
+        EXPECT_FALSE(m_port.isEmpty()) << devsim->Output().toStdString();
+        client.SetComSettings(LoopbackTcpSettings(m_port));
+        return devsim;
+    }
+
+    // Writes to the device behind the window's back, as its own inputs and other masters do.
+    void SetCoils(std::initializer_list<int> coils)
+    {
+        CModbusInterface other;
+        other.SetComSettings(client.GetComSettings());
+        other.Open();
+        for (int coil : coils)
+            other.WriteSingleCoil(static_cast<std::uint16_t>(coil), true);
+        other.Close();
+    }
+    void SetRegister(std::uint16_t address, std::uint16_t value)
+    {
+        CModbusInterface other;
+        other.SetComSettings(client.GetComSettings());
+        other.Open();
+        const std::uint16_t words[] = {value};
+        other.WriteMultipleRegisters(address, 1, words);
+        other.Close();
+    }
+
+    // Runs the window; `body` runs inside it with the display timer stopped and then closes it
+    // with Escape. The result of RunModal.
+    int Run(const std::function<void()>& body)
+    {
+        window = std::make_unique<CMonitorDialog>();
+        QTimer::singleShot(0, window.get(), [this, body] {
+            window->StopDisplayTimer();
+            body();
+            if (window->isVisible() && !window->IsClosing())
+                QTest::keyClick(window.get(), Qt::Key_Escape);
+        });
+        return window->RunModal(&client);
+    }
+
+    bool WaitForState(MonitorState state, int milliseconds = 8000)
+    {
+        return QTest::qWaitFor([&] { return window->GetPanel().GetState() == state; }, milliseconds);
+    }
+
+    // Waits until a poll that began after the call has ended, in `state`: whatever was changed
+    // on the device before is then shown.
+    bool WaitForPoll(MonitorState state, int milliseconds = 8000)
+    {
+        const int before = window->GetPollsEnded();
+        return QTest::qWaitFor(
+            [&] { return window->GetPollsEnded() >= before + 2 && window->GetPanel().GetState() == state; }, milliseconds);
+    }
+
+    // The letters swatch `lamp` shows over ticks 0 to 7.
+    std::string SwatchOverCycle(int lamp)
+    {
+        while (window->GetFrame().tick != 7)
+            window->OnDisplayTimer();
+        std::string letters;
+        for (int tick = 0; tick < 8; ++tick) {
+            window->OnDisplayTimer();
+            letters += Letter(Control<CColourSwatch>(*window, Monitor::kSwatchIds[static_cast<std::size_t>(lamp)])->GetFill());
+        }
+        return letters;
+    }
+
+    QPushButton& Button(int id) { return *Control<QPushButton>(*window, id); }
+    QPushButton& LampButton(int lamp, int column) { return Button(Monitor::kFirstLampButtonId + 3 * lamp + column); }
+    QString Text(int id) { return Control<QLabel>(*window, id)->text(); }
+    // The window's own control `id`, not a box of the same id in the list's channel editor.
+    template <typename Widget>
+    Widget& Own(int id)
+    {
+        for (Widget* widget : window->findChildren<Widget*>())
+            if (widget->property("ctrlId").toInt() == id && IsDialogControl(*widget, *window))
+                return *widget;
+        throw std::logic_error("no control " + std::to_string(id));
+    }
+    QCheckBox& CommandSwitch() { return Own<QCheckBox>(Monitor::kCommandSwitchId); }
+    void SwitchCommands(bool on)
+    {
+        if (CommandSwitch().isChecked() != on)
+            // On its box: the switch takes clicks on its box and its text only.
+            QTest::mouseClick(&CommandSwitch(), Qt::LeftButton, {}, QPoint(4, CommandSwitch().height() / 2));
+        window->OnDisplayTimer();
+    }
+    std::vector<bool> LampRowsEnabled()
+    {
+        std::vector<bool> rows;
+        for (int lamp = 0; lamp < 5; ++lamp)
+            rows.push_back(LampButton(lamp, 0).isEnabled() && LampButton(lamp, 1).isEnabled() && LampButton(lamp, 2).isEnabled());
+        return rows;
+    }
+    bool BuzzerButtonsEnabled()
+    {
+        return Button(Monitor::kBuzzerOnId).isEnabled() && Button(Monitor::kBuzzerBlinkId).isEnabled()
+            && Button(Monitor::kBuzzerOffId).isEnabled();
+    }
+
+    TestProfile profile;
+    CModbusInterface client;
+    std::unique_ptr<CMonitorDialog> window;
+    QString m_port;
+};
+
+} // namespace
+
+// The cases of the model texts: lamp count, colours and texts, and the swatches tick by tick
+// for steady and blinking coils at both speeds of register 25502.
+TEST_F(MonitorWindow, LampsFollowTheModelTextAndTheCoilsTickByTick)
+{
+    struct Case {
+        const char* modelText;
+        std::initializer_list<int> coils;
+        std::uint16_t status;
+        std::array<const char*, 5> texts;
+        std::array<const char*, 5> swatches; // ticks 0 to 7
+        std::vector<bool> rowsEnabled;
+    };
+    const Case cases[] = {
+        {"VK20C-3RYG", {0, 9}, 0x0000,
+         {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Unknown colour", "Lamp 5: Unknown colour"},
+         {"RRRRRRRR", "....YYYY", "........", "........", "........"},
+         {true, true, true, true, true}},
+        {"VK20C-4RYGNB", {4, 8}, 0x0001,
+         {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: None\nLamp 5: Blue", ""},
+         {".R.R.R.R", "........", "........", "BBBBBBBB", "........"},
+         {true, true, true, false, true}},
+        {"VK20C-4RYGRB", {3, 4, 10}, 0x0000,
+         {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Red\nLamp 5: Blue", ""},
+         {"........", "........", "....GGGG", "PPPPPPPP", "........"},
+         {true, true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelText);
+        auto devsim = StartDevice({"--code", "6014", "--model-text", c.modelText});
+        SetCoils(c.coils);
+        SetRegister(25502, c.status);
+        Run([&] {
+            ASSERT_TRUE(WaitForState(MonitorOk));
+            EXPECT_EQ(CommandSwitch().text(), QStringLiteral("Enable commands"));
+            // The list's channel editor numbers its boxes from 1076: the window's texts leave
+            // its second box alone.
+            for (QCheckBox* box : window->findChildren<QCheckBox*>())
+                if (box->property("ctrlId").toInt() == Monitor::kCommandSwitchId && box != &CommandSwitch())
+                    EXPECT_EQ(box->text(), QStringLiteral("2"));
+            SwitchCommands(true);
+            for (int lamp = 0; lamp < 5; ++lamp) {
+                EXPECT_EQ(Text(Monitor::kLampTextIds[static_cast<std::size_t>(lamp)]), QString::fromUtf8(c.texts[static_cast<std::size_t>(lamp)])) << lamp;
+                EXPECT_EQ(SwatchOverCycle(lamp), c.swatches[static_cast<std::size_t>(lamp)]) << lamp;
+            }
+            EXPECT_EQ(LampRowsEnabled(), c.rowsEnabled);
+        });
+    }
+    // The pattern of the two-colour lamp: its quarters red, blue, blue, red.
+    const QImage pattern = Control<CColourSwatch>(*window, Monitor::kSwatchIds[3])->GetFill().texture().toImage();
+    ASSERT_EQ(pattern.size(), QSize(8, 8));
+    EXPECT_EQ(QColor(pattern.pixel(0, 0)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(pattern.pixel(4, 0)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(pattern.pixel(0, 4)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(pattern.pixel(7, 7)), QColor(255, 0, 0));
+}
+
+// Each button writes its coil pair; two quick clicks give four writes in click order. The
+// command switch and bit 7 of register 25502 gate every button, and a lamp of colour N keeps
+// its row disabled.
+TEST_F(MonitorWindow, ButtonsWriteTheirCoilPairsWhileCommandsAreAllowed)
+{
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-4RYGNB", "--verbose"});
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        window->OnDisplayTimer();
+        EXPECT_EQ(LampRowsEnabled(), (std::vector<bool>{false, false, false, false, false}));
+        EXPECT_FALSE(BuzzerButtonsEnabled());
+
+        SwitchCommands(true);
+        EXPECT_EQ(LampRowsEnabled(), (std::vector<bool>{true, true, true, false, true}));
+        EXPECT_TRUE(BuzzerButtonsEnabled());
+        QTest::mouseClick(&LampButton(0, 0), Qt::LeftButton);
+        QTest::mouseClick(&LampButton(0, 1), Qt::LeftButton);
+        QTest::mouseClick(&LampButton(4, 2), Qt::LeftButton);
+        QTest::mouseClick(&LampButton(2, 0), Qt::LeftButton);
+        QTest::mouseClick(&Button(Monitor::kBuzzerOnId), Qt::LeftButton);
+        QTest::mouseClick(&Button(Monitor::kBuzzerBlinkId), Qt::LeftButton);
+        QTest::mouseClick(&Button(Monitor::kBuzzerOffId), Qt::LeftButton);
+        CBackgroundExecutor::Instance().WaitForPosted();
+        EXPECT_EQ(CoilWrites(*devsim), (std::vector<std::pair<int, int>>{
+                                           {8, 0}, {0, kCoilOn},  // lamp 1 on
+                                           {8, kCoilOn}, {0, 0},  // lamp 1 blink
+                                           {12, 0}, {4, 0},       // lamp 5 off
+                                           {10, 0}, {2, kCoilOn}, // lamp 3 on
+                                           {13, 0}, {5, kCoilOn}, // buzzer sound 1
+                                           {13, kCoilOn}, {5, 0}, // buzzer sound 2
+                                           {13, 0}, {5, 0},       // buzzer off
+                                       }));
+
+        // The device locks its commands: nothing may be sent, the switch notwithstanding.
+        SetRegister(25502, 0x0080);
+        ASSERT_TRUE(WaitForPoll(MonitorOk));
+        window->OnDisplayTimer();
+        EXPECT_EQ(LampRowsEnabled(), (std::vector<bool>{false, false, false, false, false}));
+        EXPECT_FALSE(BuzzerButtonsEnabled());
+
+        SetRegister(25502, 0);
+        ASSERT_TRUE(WaitForPoll(MonitorOk));
+        SwitchCommands(false);
+        EXPECT_EQ(LampRowsEnabled(), (std::vector<bool>{false, false, false, false, false}));
+        EXPECT_FALSE(BuzzerButtonsEnabled());
+    });
+}
+
+// From the list, Tab reaches the lamp rows, the buzzer row and the switch in that order; Space
+// presses a button. Controls without text carry names.
+TEST_F(MonitorWindow, WorksFromTheKeyboard)
+{
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG", "--verbose"});
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        SwitchCommands(true);
+        window->GetList().setFocus();
+        QWidget* focus = window->focusWidget();
+        ASSERT_EQ(focus, &window->GetList());
+        std::vector<QWidget*> chain;
+        for (int i = 0; i < 19; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain.push_back(QApplication::focusWidget());
+        }
+        EXPECT_EQ(chain[0], &LampButton(0, 0));
+        EXPECT_EQ(chain[14], &LampButton(4, 2));
+        EXPECT_EQ(chain[15], &Button(Monitor::kBuzzerOnId));
+        EXPECT_EQ(chain[18], &CommandSwitch());
+        LampButton(0, 0).setFocus();
+        QTest::keyClick(&LampButton(0, 0), Qt::Key_Space);
+        CBackgroundExecutor::Instance().WaitForPosted();
+        EXPECT_EQ(CoilWrites(*devsim), (std::vector<std::pair<int, int>>{{8, 0}, {0, kCoilOn}}));
+
+        EXPECT_EQ(Control<QWidget>(*window, 1057)->accessibleName(), QStringLiteral("COM1 Lamp 1"));
+        EXPECT_EQ(Control<QWidget>(*window, 1071)->accessibleName(), QStringLiteral("COM1 Buzzer 2"));
+        EXPECT_EQ(Control<QWidget>(*window, 1069)->accessibleName(), QStringLiteral("COM2 Lamp 5"));
+        EXPECT_EQ(LampButton(1, 1).accessibleName(), QStringLiteral("Lamp 2 Blink"));
+        EXPECT_EQ(Own<QWidget>(Monitor::kActivityLampId).accessibleName(), QStringLiteral("Activity"));
+    });
+}
+
+// With the switch on, command rows of the list can be edited; each accepted edit is written to
+// the parameter's registers. Enter on the list opens the editor and never closes the window.
+TEST_F(MonitorWindow, AnEditedCommandRowIsWrittenToItsRegisters)
+{
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-4RYGB", "--verbose"});
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        CParameterListCtrl& list = window->GetList();
+        const auto rowOf = [&](const char16_t* name) {
+            return list.RowOfParameter(list.GetDevice()->IndexOf(name));
+        };
+        const auto choose = [&](const char16_t* name, int position) {
+            list.setFocus();
+            list.SelectRow(rowOf(name));
+            QTest::keyClick(&list, Qt::Key_Return);
+            ASSERT_TRUE(list.IsEditing()) << QString::fromUtf16(name).toStdString();
+            QAbstractItemView* view = list.GetEditor().GetChoiceEditor().view();
+            ASSERT_TRUE(view->isVisible());
+            QTest::keyClick(view, Qt::Key_Home);
+            for (int i = 0; i < position; ++i)
+                QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        // Switched off, the command rows are not editable.
+        list.setFocus();
+        list.SelectRow(rowOf(u"resetcmd"));
+        QTest::keyClick(&list, Qt::Key_Return);
+        EXPECT_FALSE(list.IsEditing());
+
+        SwitchCommands(true);
+        choose(u"clr10duty", 1);
+        choose(u"resetcmd", 2);
+        CBackgroundExecutor::Instance().WaitForPosted();
+        EXPECT_TRUE(window->isVisible());
+        const std::vector<DevsimRequest> writes = WritesAmong(ServedRequests(*devsim));
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes[0].function, 16);
+        EXPECT_EQ(writes[0].address, 1400);
+        EXPECT_EQ(writes[0].words, (std::vector<std::uint16_t>{1}));
+        EXPECT_EQ(writes[1].address, 9000);
+        EXPECT_EQ(writes[1].words, (std::vector<std::uint16_t>{2, 0}));
+    });
+}
+
+// Nobody answers: "mon.err" in red, blinking every four steps with the activity lamp, the list
+// locked, every lamp row disabled and the buzzer buttons following the switch. Polling goes on.
+TEST_F(MonitorWindow, AFailedFirstPollShowsTheErrorAndKeepsPolling)
+{
+    StartDevice({})->Stop();
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorFailed));
+        QLabel& status = *Control<QLabel>(*window, Monitor::kStatusId);
+        CLedIndicator& activity = *Control<CLedIndicator>(*window, Monitor::kActivityLampId);
+        std::string statusLook;
+        std::string lamp;
+        for (int step = 0; step < 16; ++step) {
+            window->OnDisplayTimer();
+            EXPECT_EQ(status.text(), Message("mon.err"));
+            const bool highlighted = status.autoFillBackground();
+            EXPECT_EQ(status.palette().color(QPalette::WindowText), highlighted ? QColor(255, 255, 255) : QColor(255, 0, 0));
+            statusLook += highlighted ? '#' : '.';
+            lamp += activity.GetColor() == QColor(255, 0, 0) ? '#' : activity.GetColor() == QColor(255, 255, 255) ? '.' : '?';
+        }
+        EXPECT_EQ(statusLook, lamp);
+        EXPECT_TRUE(statusLook.find("####....") != std::string::npos || statusLook.find("....####") != std::string::npos) << statusLook;
+        EXPECT_TRUE(window->GetList().GetSheet().IsEditLocked());
+        EXPECT_EQ(LampRowsEnabled(), (std::vector<bool>{false, false, false, false, false}));
+        EXPECT_FALSE(BuzzerButtonsEnabled());
+        SwitchCommands(true);
+        EXPECT_EQ(LampRowsEnabled(), (std::vector<bool>{false, false, false, false, false}));
+        EXPECT_TRUE(BuzzerButtonsEnabled());
+        EXPECT_TRUE(WaitForPoll(MonitorFailed));
+    });
+}
+
+// The device goes away (its lamps go dark, the list keeps its rows but is locked), comes back,
+// and is then swapped for another model: the list is rebuilt for it and its input panel goes.
+TEST_F(MonitorWindow, ADeviceThatGoesAwayComesBackAndIsSwappedForAnotherModel)
+{
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG"});
+    SetCoils({0});
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        CParameterListCtrl& list = window->GetList();
+        const int rows = list.GetRowCount();
+        const QStringList groups = list.GetGroupTitles();
+        window->OnDisplayTimer();
+        EXPECT_EQ(Letter(Control<CColourSwatch>(*window, Monitor::kSwatchIds[0])->GetFill()), 'R');
+        EXPECT_TRUE(Control<QWidget>(*window, Monitor::kInputGroupId)->isEnabled());
+
+        devsim.reset();
+        ASSERT_TRUE(WaitForState(MonitorFailed));
+        window->OnDisplayTimer();
+        EXPECT_EQ(Letter(Control<CColourSwatch>(*window, Monitor::kSwatchIds[0])->GetFill()), '.');
+        EXPECT_EQ(list.GetRowCount(), rows);
+        EXPECT_TRUE(list.GetSheet().IsEditLocked());
+        EXPECT_EQ(Text(Monitor::kLampTextIds[0]), QStringLiteral("Lamp 1: Red"));
+
+        devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG"}, m_port);
+        SetCoils({0});
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        window->OnDisplayTimer();
+        EXPECT_EQ(Letter(Control<CColourSwatch>(*window, Monitor::kSwatchIds[0])->GetFill()), 'R');
+        EXPECT_FALSE(list.GetSheet().IsEditLocked());
+
+        devsim.reset();
+        ASSERT_TRUE(WaitForState(MonitorFailed));
+        devsim = StartDevice({"--code", "6001", "--model-text", "VK20E-2GW"}, m_port);
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        window->OnDisplayTimer();
+        EXPECT_EQ(list.GetDevice()->GetModelCode(), 6001);
+        EXPECT_NE(list.GetGroupTitles(), groups);
+        EXPECT_NE(list.GetRowCount(), rows);
+        EXPECT_EQ(Text(Monitor::kLampTextIds[1]), QStringLiteral("Lamp 2: White"));
+        EXPECT_FALSE(Control<QWidget>(*window, Monitor::kInputGroupId)->isEnabled());
+        // A wired device has no signal strength to show.
+        EXPECT_TRUE(list.GetRowText(list.RowOfParameter(list.GetDevice()->IndexOf(u"rssi")), CParameterListCtrl::kValueColumn).isEmpty());
+    });
+}
+
+// Escape while a slow poll runs: the wait cursor, the window stays until that poll has ended
+// and the poll timer has run out, and the buzzer command clicked just before is still written
+// before RunModal returns.
+TEST_F(MonitorWindow, EscapeDuringAPollEndsTheWindowAfterThatPollAndItsTasks)
+{
+    auto devsim = StartDevice({"--code", "6014", "--verbose", "--fault", "delay:100"});
+    bool visibleAfterEscape = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    const int result = Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        // The next poll is on its way: wait until it has started and is some answers in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsPollRunning(); }));
+        QTest::qWait(250);
+        ASSERT_TRUE(window->IsPollRunning());
+        SwitchCommands(true);
+        QTest::mouseClick(&Button(Monitor::kBuzzerOnId), Qt::LeftButton);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        visibleAfterEscape = window->isVisible();
+        cursor = window->cursor().shape();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(visibleAfterEscape);
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->IsPollRunning());
+    // The poll that was stopped leaves the state of the last one that ended.
+    EXPECT_EQ(window->GetPanel().GetState(), MonitorOk);
+    // RunModal returned only after the command had been written.
+    EXPECT_EQ(CoilWrites(*devsim), (std::vector<std::pair<int, int>>{{13, 0}, {5, kCoilOn}}));
+}
+
+// The same window over a serial line: Modbus RTU to the simulator's pseudo-terminal.
+TEST_F(MonitorWindow, OverASerialLineTheWindowShowsTheDevice)
+{
+    DevsimProcess devsim({"--pty", "--code", "6014", "--model-text", "VK20C-3RYG"});
+    const QString pty = devsim.Endpoint(QStringLiteral("pty"));
+    ASSERT_FALSE(pty.isEmpty()) << devsim.Output().toStdString();
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeSerial;
+    settings.COMPortName = pty;
+    client.SetComSettings(settings);
+    SetCoils({2});
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        EXPECT_EQ(SwatchOverCycle(2), "GGGGGGGG");
+        EXPECT_EQ(Text(Monitor::kStatusId), Message("mon.ok"));
+        EXPECT_EQ(window->GetList().GetDevice()->GetParameter(u"model").GetText(), QStringLiteral("VK20C-3RYG"));
+    });
+}
+
+// Command 1005: the connect step, then the monitor while the main window is hidden; the main
+// window comes back when the monitor ends and goes on running.
+TEST_F(MonitorWindow, TheMonitorCommandHidesTheMainWindowUntilTheMonitorEnds)
+{
+    auto devsim = StartDevice({"--code", "6014"});
+    CKORVADlg main;
+    main.show();
+    bool connected = false;
+    ModalAnswer<CConnectDialog> connect([&](CConnectDialog& dialog) {
+        if (connected)
+            return;
+        connected = true;
+        Control<QRadioButton>(dialog, CConnectDialog::kTcpId)->click();
+        Control<QLineEdit>(dialog, CConnectDialog::kAddressEditId)->setText(QStringLiteral("127.0.0.1"));
+        Control<QComboBox>(dialog, CConnectDialog::kServicePortComboId)->setCurrentText(m_port);
+        Control<QPushButton>(dialog, CConnectDialog::kConnectId)->click();
+    });
+    bool mainHidden = false;
+    bool seenOk = false;
+    ModalAnswer<CMonitorDialog> monitor([&](CMonitorDialog& shown) {
+        if (shown.IsClosing())
+            return;
+        mainHidden = !main.isVisible();
+        if (shown.GetPanel().GetState() == MonitorOk) {
+            seenOk = true;
+            QTest::keyClick(&shown, Qt::Key_Escape);
+        }
+    });
+    QTest::mouseClick(&main.GetCommandButton(CKORVADlg::kMonitor), Qt::LeftButton);
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(mainHidden);
+    EXPECT_TRUE(seenOk);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.GetClient().GetComSettings().ServicePort, m_port);
+    // The main window's own modal loop did not end with the hiding.
+    bool stillRunning = false;
+    QTimer::singleShot(0, &main, [&] {
+        stillRunning = main.isVisible();
+        main.done(7);
+    });
+    EXPECT_EQ(main.exec(), 7);
+    EXPECT_TRUE(stillRunning);
+}
