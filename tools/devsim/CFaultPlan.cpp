@@ -32,13 +32,15 @@ std::optional<CFaultPlan::Fault> CFaultPlan::Parse(const QString& text, QString*
     };
     QString body = text.trimmed();
     Fault fault{Kind::Silence};
+    // #D may stand before or after @N and %N.
     const auto hash = body.indexOf(u'#');
     if (hash >= 0) {
+        const auto end = body.indexOf(QRegularExpression(QStringLiteral("[@%]")), hash);
         bool ok = false;
-        fault.device = body.mid(hash + 1).toInt(&ok);
+        fault.device = body.mid(hash + 1, end < 0 ? -1 : end - hash - 1).toInt(&ok);
         if (!ok || fault.device < 1 || fault.device > kMostDevices)
             return fail(QStringLiteral("expected a device number from 1 to %1 after '#'").arg(kMostDevices));
-        body.truncate(hash);
+        body.remove(hash, end < 0 ? body.size() - hash : end - hash);
     }
     const auto marker = body.indexOf(QRegularExpression(QStringLiteral("[@%]")));
     if (marker >= 0) {

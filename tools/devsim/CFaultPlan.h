@@ -17,7 +17,7 @@
 //     oversize         the answer carries 16 bytes more than its data (Direct)
 //     ignore           a register write (function 16) is answered as done but not stored
 //   @N  only the N-th request;  %N  every N-th request;  neither: every request.
-//   #D  (after the rest) only requests to the D-th TCP device of a --devices crowd, and @N, %N
+//   #D  (before or after @N, %N) only requests to the D-th TCP device of a --devices crowd, and @N, %N
 //       count that device's requests alone, so one device of many can misbehave predictably.
 
 #include <QString>

@@ -41,9 +41,9 @@ bool SendAll(int fd, std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, CFaultPlan& faults, const QString& host,
+CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, QString label, CFaultPlan& faults, const QString& host,
                              std::uint16_t port, Log log, bool verbose)
-    : m_device(device), m_number(number), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
+    : m_device(device), m_number(number), m_label(std::move(label)), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -125,7 +125,7 @@ void CSimTcpServer::AcceptLoop()
         try {
             CNetworkGuard::CheckDestination(reinterpret_cast<sockaddr*>(&peer), length);
         } catch (const CException& refused) {
-            m_log(QStringLiteral("tcp: connection refused: %1").arg(refused.ErrorText()));
+            m_log(QStringLiteral("%1: connection refused: %2").arg(m_label, refused.ErrorText()));
             continue;
         }
         const int on = 1;
@@ -164,7 +164,7 @@ void CSimTcpServer::Serve(int fd)
         // A frame without unit and function, or longer than any, cannot be followed: the
         // stream is lost and so is the connection.
         if (length < 2 || length > kMaximumLength) {
-            m_log(QStringLiteral("tcp: request with length %1, closing the connection").arg(length));
+            m_log(QStringLiteral("%1: request with length %2, closing the connection").arg(m_label).arg(length));
             return;
         }
         std::vector<std::uint8_t> body(length);
@@ -172,7 +172,7 @@ void CSimTcpServer::Serve(int fd)
             return;
 
         if (m_verbose)
-            m_log(QStringLiteral("tcp: request %1").arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())).toHex(' '))));
+            m_log(QStringLiteral("%1: request %2").arg(m_label, QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())).toHex(' '))));
         const CFaultPlan::Effects effects = m_faults.NextRequest(m_number);
         if (effects.close)
             return;

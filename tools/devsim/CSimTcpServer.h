@@ -22,8 +22,9 @@ public:
     using Log = std::function<void(const QString&)>;
 
     // Binds and listens; port 0 lets the system choose. `number` is the device's place in a
-    // crowd (from 1), for the faults aimed at one device. Throws std::runtime_error.
-    CSimTcpServer(CSimDevice& device, int number, CFaultPlan& faults, const QString& host, std::uint16_t port,
+    // crowd (from 1), for the faults aimed at one device; `label` starts its report lines.
+    // Throws std::runtime_error.
+    CSimTcpServer(CSimDevice& device, int number, QString label, CFaultPlan& faults, const QString& host, std::uint16_t port,
                   Log log, bool verbose);
     // Stops and joins every thread.
     ~CSimTcpServer();
@@ -49,6 +50,7 @@ private:
 
     CSimDevice& m_device;
     int m_number;
+    QString m_label;
     CFaultPlan& m_faults;
     Log m_log; // problems always, each request when verbose
     bool m_verbose;

@@ -50,7 +50,7 @@ Faults (--fault, repeatable) make answers go wrong on purpose:
     ignore           a register write is answered as done but not stored (TCP)
   @N: only the N-th request; %N: every N-th request; neither: every request.
   Requests are counted from 1 over all transports.
-  #D at the end: only the D-th TCP device, counting its own requests (ignore#3@5: the 5th
+  #D: only the D-th TCP device, counting its own requests (ignore#3@5: the 5th
   request to the third device).
 
 Example: try KORVA on this machine with one device on TCP port 5020:
@@ -64,7 +64,8 @@ store of its own; RTU serves the first. Every device answers a frame addressed t
 node or to FF:FF:FF:FF:FF:FF.
 
 TCP: with --devices N, the devices listen on N consecutive ports from the one given (with port
-0, from a free one), one "tcp:" line each, in device order: a fleet in one process.)text";
+0, from a free one), one "tcp:" line each, in device order: a fleet in one process. With
+--verbose each reports its requests as "tcp[N]: request ...".)text";
 
 void Log(const QString& line)
 {
@@ -155,7 +156,9 @@ std::vector<std::unique_ptr<CSimTcpServer>> ServeTcp(const std::vector<std::uniq
                 const std::uint32_t next = servers.empty() ? port : servers.front()->Port() + i;
                 if (next > 0xFFFF)
                     throw std::runtime_error("--tcp: the ports run past 65535");
-                servers.push_back(std::make_unique<CSimTcpServer>(*devices[i], static_cast<int>(i + 1), options.faults, host,
+                // One device reports as "tcp", each of a crowd as "tcp[N]".
+                const QString label = devices.size() == 1 ? QStringLiteral("tcp") : QStringLiteral("tcp[%1]").arg(i + 1);
+                servers.push_back(std::make_unique<CSimTcpServer>(*devices[i], static_cast<int>(i + 1), label, options.faults, host,
                                                                   static_cast<std::uint16_t>(next), Log, options.verbose));
             }
             return servers;
