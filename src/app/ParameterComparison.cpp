@@ -1,6 +1,7 @@
 #include "app/ParameterComparison.h"
 
 #include "model/CDevInterface.h"
+#include "model/CDevType.h"
 
 namespace {
 
@@ -42,5 +43,6 @@ std::vector<ParameterDifference> CompareParameterSets(const CDevInterface& first
 
 bool HaveSameModel(const CDevInterface& first, const CDevInterface& second)
 {
-    return first.GetModelCode() == second.GetModelCode() && first.GetFirmware() == second.GetFirmware();
+    return first.GetModelCode() == second.GetModelCode()
+        && CDevType::Find(first.GetModelCode(), first.GetFirmware()) == CDevType::Find(second.GetModelCode(), second.GetFirmware());
 }

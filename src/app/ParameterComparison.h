@@ -21,5 +21,6 @@ struct ParameterDifference {
 // second set has, in its order.
 std::vector<ParameterDifference> CompareParameterSets(const CDevInterface& first, const CDevInterface& second);
 
-// Same model code and firmware key.
+// Same model code, and firmware keys that the registry gives the same model (a file made for a
+// model holds the lowest firmware of its range, a device its own).
 bool HaveSameModel(const CDevInterface& first, const CDevInterface& second);
