@@ -3,7 +3,7 @@
 // failures. Each fault names what goes wrong and which requests it hits; requests are counted
 // from 1 across the whole process, over every transport.
 //
-//   KIND[:VALUE][@N | %N]
+//   KIND[:VALUE][@N | %N][#D]
 //     silence          no answer at all
 //     delay:MS         the answer comes MS milliseconds late
 //     txid             the answer carries the previous transaction identifier (TCP)

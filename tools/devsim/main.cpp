@@ -35,7 +35,7 @@ Once it serves, it prints one line per transport on standard output:
 and then runs until SIGTERM or SIGINT.
 
 Faults (--fault, repeatable) make answers go wrong on purpose:
-  KIND[:VALUE][@N | %N]
+  KIND[:VALUE][@N | %N][#D]
     silence          no answer at all
     delay:MS         the answer comes MS milliseconds late
     txid             the answer carries the previous transaction identifier (TCP)
