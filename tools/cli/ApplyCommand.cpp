@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,7 @@ struct Device {
     std::unique_ptr<CFleetDeviceWrite> write;
     DeviceResult result = DeviceResult::NotStarted;
     double seconds = 0;
+    QString crash; // an error of no family the write sorts out
 };
 
 int JobsOf(const CCommandLine& line)
@@ -156,6 +158,8 @@ QString DeviceModel(const Device& device)
 // What standard error says about a device that did not end Done.
 QString DeviceMessage(const Device& device)
 {
+    if (!device.crash.isEmpty())
+        return device.crash;
     if (!device.write || device.result == DeviceResult::Done || device.result == DeviceResult::NotStarted)
         return QString();
     QString message = device.write->GetMessage();
@@ -239,7 +243,14 @@ void WriteAll(std::vector<Device>& devices, int jobs, bool verify)
                             device.write = std::make_unique<CFleetDeviceWrite>(device.target.settings, device.set, verify);
                             const DeviceTaskControl control{[&](double fraction) { progress.SetProgress(i, fraction); },
                                                             [&] { return cancel.load(); }};
-                            device.result = ResultOf(device.write->Run(control));
+                            try {
+                                device.result = ResultOf(device.write->Run(control));
+                            } catch (const std::exception& error) {
+                                // On a thread of its own it would end the process, and every
+                                // other device's report with it.
+                                device.result = DeviceResult::Failed;
+                                device.crash = QString::fromLocal8Bit(error.what());
+                            }
                             device.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                             progress.SetState(i, CPrivateException::ComposeMessage(NameOf(device.result).key, {}));
                         }});
