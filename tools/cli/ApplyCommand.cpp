@@ -101,7 +101,9 @@ std::vector<Device> PlanDevices(const QString& file, std::vector<FleetTarget> ta
     }
     std::vector<Device> devices;
     for (FleetTarget& target : targets) {
-        Device device{std::move(target), LoadSet(file), nullptr};
+        Device device;
+        device.target = std::move(target);
+        device.set = LoadSet(file);
         try {
             CAssignmentEditor editor(device.set);
             for (const auto& [row, values] : table.rows)
