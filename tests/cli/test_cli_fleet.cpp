@@ -323,6 +323,29 @@ TEST_F(CliFleet, InterruptStartsNoFurtherDeviceAndReports)
     EXPECT_TRUE(ServedRequests(*devsim, TcpDeviceSource(4)).empty());
 }
 
+// Three devices on one serial line, told apart by their unit: with jobs to spare they are still
+// written one after another, each write whole before the next begins.
+TEST_F(CliFleet, DevicesOnOneSerialLineAreWrittenInTurn)
+{
+    DevsimProcess devsim({"--pty", "--code", "6001", "--verbose"});
+    const QString pty = devsim.Endpoint(QStringLiteral("pty"));
+    ASSERT_FALSE(pty.isEmpty()) << devsim.Output().toStdString();
+    SaveConfigurationFile(*CreateChosenModel(kWiredLan), Path("wired.cfg"));
+    WriteFile("devices.txt", QStringLiteral("serial %1 1\nserial %1 2\nserial %1 3\n").arg(pty));
+    WriteFile("table.csv", QStringLiteral("target,tag,ipadrs\nserial %1 1,a,10.0.0.1\nserial %1 2,b,10.0.0.2\nserial %1 3,c,10.0.0.3\n").arg(pty));
+
+    const CliResult result = RunCli({"apply", Path("wired.cfg"), "--targets", Path("devices.txt"), "--per-device",
+                                     Path("table.csv"), "--jobs", "4", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_EQ(ReportedDevices(result).size(), 3);
+    QString units;
+    static const QRegularExpression request(QStringLiteral("rtu: request ([0-9a-f]{2})"));
+    for (auto it = request.globalMatch(app_test::DrainOutput(devsim)); it.hasNext();)
+        units += QChar(u'0' + it.next().captured(1).toInt(nullptr, 16));
+    // Identity, write mode, 7 parameters, write mode: 11 requests per device.
+    EXPECT_EQ(units, QString(11, u'1') + QString(11, u'2') + QString(11, u'3'));
+}
+
 // --all-direct on loopback: every device that discovery finds is written with its row.
 TEST_F(CliFleet, AllDirectWritesEveryDiscoveredDevice)
 {
