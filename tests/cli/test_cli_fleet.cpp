@@ -269,6 +269,45 @@ TEST_F(CliFleet, ApplyRefusesABadPlanBeforeAnyRequest)
         << devsim->Output().toStdString();
 }
 
+// Command lines and files that are wrong end with their exit codes before any device is asked.
+TEST_F(CliFleet, WrongCommandLinesAndFilesAreRefused)
+{
+    QStringList targets;
+    auto devsim = StartFleet(1, {"--code", "6001"}, targets);
+    SaveConfigurationFile(*CreateChosenModel(kWiredLan), Path("wired.cfg"));
+    WriteFile("devices.txt", targets.front() + u'\n');
+    WriteFile("bad.txt", QStringLiteral("tcp 127.0.0.1:1\nmodem 5551234\n"));
+    WriteFile("twice.txt", targets.front() + u'\n' + targets.front() + u'\n');
+    WriteFile("bad.csv", QStringLiteral("name,tag\n"));
+    struct Row {
+        QStringList arguments;
+        int exitCode;
+        QString message;
+    };
+    const QString tcp = targets.front().section(u' ', 1);
+    const std::vector<Row> rows = {
+        {{"apply", Path("wired.cfg")}, 2, "apply needs its devices"},
+        {{"apply", Path("wired.cfg"), "--targets", Path("devices.txt"), "--all-direct"}, 2, "apply needs its devices"},
+        {{"apply", Path("wired.cfg"), "--targets", Path("devices.txt"), "--jobs", "0"}, 2, "--jobs takes a number from 1 to 64"},
+        {{"apply", Path("wired.cfg"), "--targets", Path("devices.txt"), "--timeout", "1"}, 2, "--timeout goes with --all-direct"},
+        {{"apply", Path("wired.cfg"), "--targets", Path("bad.txt")}, 2, Path("bad.txt") + QStringLiteral(":2: a target is")},
+        {{"apply", Path("wired.cfg"), "--targets", Path("twice.txt")}, 2, "is listed twice"},
+        {{"apply", Path("wired.cfg"), "--targets", Path("missing.txt")}, 3, Path("missing.txt")},
+        {{"apply", Path("missing.cfg"), "--targets", Path("devices.txt")}, 3, CPrivateException("illfileerr").ErrorText()},
+        {{"apply", Path("wired.cfg"), "--targets", Path("devices.txt"), "--per-device", Path("bad.csv")}, 3,
+         CPrivateException("fleet.tablehead", Path("bad.csv")).ErrorText()},
+        {{"diff", Path("wired.cfg"), Path("wired.cfg"), "--tcp", tcp}, 2, "diff compares FILE with a device"},
+        {{"diff", Path("wired.cfg"), Path("missing.cfg")}, 3, CPrivateException("illfileerr").ErrorText()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(u' ').toStdString());
+        const CliResult result = RunCli(row.arguments);
+        EXPECT_EQ(result.exitCode, row.exitCode) << Describe(result);
+        EXPECT_TRUE(result.err.contains(row.message)) << Describe(result);
+    }
+    EXPECT_TRUE(ServedRequests(*devsim).empty()) << devsim->Output().toStdString();
+}
+
 // A device that answers one parameter write without storing it: only the read-back sees it.
 TEST_F(CliFleet, VerifyCatchesAWriteTheDeviceIgnored)
 {
