@@ -43,12 +43,17 @@ void CWriteDeviceTask::ResetResult()
 {
     m_written = 0;
     m_inWriteMode = false;
+    m_identity.reset();
+    m_refused = false;
 }
 
 bool CWriteDeviceTask::Transfer()
 {
-    if (!IsDeviceFitFor(*m_set, ReadDeviceIdentity(Client())))
+    m_identity = ReadDeviceIdentity(Client());
+    if (!IsDeviceFitFor(*m_set, *m_identity)) {
+        m_refused = true;
         throw CPrivateException("diffdev");
+    }
     if (IsCancelRequested())
         return false;
 

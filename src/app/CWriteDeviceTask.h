@@ -16,8 +16,10 @@
 // The caller runs the set's CheckConsistency before connecting; this task does not repeat it.
 
 #include "app/CDeviceTask.h"
+#include "app/DeviceIdentity.h"
 
 #include <memory>
+#include <optional>
 
 class CDevInterface;
 
@@ -32,6 +34,10 @@ public:
     int GetWrittenCount() const { return m_written; }
     int GetParameterCount() const;
     bool IsLeftInWriteMode() const { return m_inWriteMode; }
+    // Who the device of the last run said it was; none when the run did not get that far.
+    const std::optional<DeviceIdentity>& GetDeviceIdentity() const { return m_identity; }
+    // The last run ended at the identity test ("diffdev"): nothing was written.
+    bool WasDeviceRefused() const { return m_refused; }
 
 private:
     void CheckBeforeOpen() const override;
@@ -41,4 +47,6 @@ private:
     std::shared_ptr<const CDevInterface> m_set;
     int m_written = 0;
     bool m_inWriteMode = false;
+    std::optional<DeviceIdentity> m_identity;
+    bool m_refused = false;
 };

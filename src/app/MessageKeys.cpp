@@ -113,6 +113,33 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"cli.writemode", ""},
     // korva-cli discover without any answer.
     {"cli.nodevice", ""},
+    // korva-cli diff: the table's first column, the device's column, a parameter one side lacks.
+    {"cli.diff.parameter", ""},
+    {"cli.diff.device", ""},
+    {"cli.diff.absent", ""},
+    // korva-cli apply: a table row for a device not listed (the target); the report's columns
+    // and results.
+    {"cli.apply.notarget", "s"},
+    {"cli.apply.target", ""},
+    {"cli.apply.model", ""},
+    {"cli.apply.result", ""},
+    {"cli.apply.time", ""},
+    {"cli.apply.done", ""},
+    {"cli.apply.skipped", ""},
+    {"cli.apply.failed", ""},
+    {"cli.apply.interrupted", ""},
+    {"cli.apply.notstarted", ""},
+    {"cli.apply.mismatch", ""},
+    // Fleet writes: two devices of a plan with one address or tag (the value, then the two
+    // targets); a parameter read back different (name, value written, value read); the
+    // per-device table (its file, a line number or a target).
+    {"fleet.sameip", "sss"},
+    {"fleet.sametag", "sss"},
+    {"fleet.verifyerr", "sss"},
+    {"fleet.tableread", "s"},
+    {"fleet.tablehead", "s"},
+    {"fleet.tableform", "sd"},
+    {"fleet.tabletwice", "ss"},
 
     // Unit texts of the parameter definitions (unit 1 to 11).
     {"unitsec", ""},

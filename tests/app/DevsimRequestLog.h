@@ -33,10 +33,19 @@ inline QString DrainOutput(modbus_test::DevsimProcess& devsim)
     return output;
 }
 
-inline std::vector<DevsimRequest> ServedRequests(modbus_test::DevsimProcess& devsim)
+// The report lines of the device `number` of a simulator serving several TCP devices.
+inline QString TcpDeviceSource(int number)
 {
-    static const QRegularExpression line(QStringLiteral("(?:tcp|rtu): request ((?:[0-9a-f]{2} ?)+)$"),
-                                         QRegularExpression::MultilineOption);
+    return QStringLiteral("tcp\\[%1\\]").arg(number);
+}
+
+// `source`: a pattern for the start of the report lines to take (TcpDeviceSource for one
+// device of several).
+inline std::vector<DevsimRequest> ServedRequests(modbus_test::DevsimProcess& devsim,
+                                                 const QString& source = QStringLiteral("(?:tcp|rtu)"))
+{
+    const QRegularExpression line(QStringLiteral("%1: request ((?:[0-9a-f]{2} ?)+)$").arg(source),
+                                  QRegularExpression::MultilineOption);
     std::vector<DevsimRequest> requests;
     for (auto it = line.globalMatch(DrainOutput(devsim)); it.hasNext();) {
         std::vector<std::uint8_t> bytes;

@@ -79,3 +79,16 @@ QString RequiredValue(const CCommandLine& line, const QString& option, const QSt
         throw CUsageError(QStringLiteral("%1 needs %2 %3").arg(line.Command(), option, what));
     return value;
 }
+
+double DiscoveryTimeoutOf(const CCommandLine& line)
+{
+    constexpr double kDefaultTimeout = 3.0;
+    constexpr double kLongestTimeout = 3600.0;
+    if (!line.Has(QStringLiteral("--timeout")))
+        return kDefaultTimeout;
+    bool ok = false;
+    const double seconds = line.Value(QStringLiteral("--timeout")).toDouble(&ok);
+    if (!ok || !(seconds > 0) || seconds > kLongestTimeout)
+        throw CUsageError(QStringLiteral("--timeout takes a number of seconds above 0, up to 3600"));
+    return seconds;
+}

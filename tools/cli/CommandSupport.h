@@ -36,3 +36,7 @@ QString FileMessage(const QString& path, const QString& message);
 
 // The value of a required option; CUsageError when it is missing or empty.
 QString RequiredValue(const CCommandLine& line, const QString& option, const QString& what);
+
+// The seconds of --timeout for a discovery (default 3, above 0 and up to 3600); CUsageError
+// otherwise.
+double DiscoveryTimeoutOf(const CCommandLine& line);

@@ -15,3 +15,7 @@ int RunRead(CCommandLine& line);
 int RunWrite(CCommandLine& line);
 int RunMonitor(CCommandLine& line);
 int RunDiscover(CCommandLine& line);
+
+// Fleets: a file against a device or another file, one file to many devices.
+int RunDiff(CCommandLine& line);
+int RunApply(CCommandLine& line);

@@ -28,8 +28,28 @@ int NumberOption(const CCommandLine& line, const QString& option, int least, int
     return value;
 }
 
-// HOST, HOST:PORT, [IPv6] or [IPv6]:PORT; a bare IPv6 address has no port.
-void ApplyTcp(const QString& target, ComSettings& settings)
+void ApplySerial(const CCommandLine& line, ComSettings& settings)
+{
+    settings.Mode = ComSettings::ModeSerial;
+    settings.COMPortName = line.Value(QStringLiteral("--serial"));
+    settings.COMPortDisplayName = settings.COMPortName;
+    if (line.Has(QStringLiteral("--baud"))) {
+        if (!settings.SetBaudRate(line.Value(QStringLiteral("--baud")).toInt()))
+            throw CUsageError(QStringLiteral("--baud takes 1200, 2400, 4800, 9600, 19200 or 38400"));
+    }
+    if (line.Has(QStringLiteral("--parity"))) {
+        const auto found = std::find(kParities.begin(), kParities.end(), line.Value(QStringLiteral("--parity")));
+        if (found == kParities.end())
+            throw CUsageError(QStringLiteral("--parity takes none, odd, even, mark or space"));
+        settings.Parity = static_cast<std::int32_t>(found - kParities.begin());
+    }
+    if (line.Has(QStringLiteral("--stop")))
+        settings.Stop = NumberOption(line, QStringLiteral("--stop"), 1, 2) - 1;
+}
+
+} // namespace
+
+void ApplyTcpAddress(const QString& target, ComSettings& settings)
 {
     QString host = target;
     std::optional<QString> port;
@@ -57,27 +77,6 @@ void ApplyTcp(const QString& target, ComSettings& settings)
     settings.Mode = ComSettings::ModeTcp;
     settings.ServerAddress = host;
 }
-
-void ApplySerial(const CCommandLine& line, ComSettings& settings)
-{
-    settings.Mode = ComSettings::ModeSerial;
-    settings.COMPortName = line.Value(QStringLiteral("--serial"));
-    settings.COMPortDisplayName = settings.COMPortName;
-    if (line.Has(QStringLiteral("--baud"))) {
-        if (!settings.SetBaudRate(line.Value(QStringLiteral("--baud")).toInt()))
-            throw CUsageError(QStringLiteral("--baud takes 1200, 2400, 4800, 9600, 19200 or 38400"));
-    }
-    if (line.Has(QStringLiteral("--parity"))) {
-        const auto found = std::find(kParities.begin(), kParities.end(), line.Value(QStringLiteral("--parity")));
-        if (found == kParities.end())
-            throw CUsageError(QStringLiteral("--parity takes none, odd, even, mark or space"));
-        settings.Parity = static_cast<std::int32_t>(found - kParities.begin());
-    }
-    if (line.Has(QStringLiteral("--stop")))
-        settings.Stop = NumberOption(line, QStringLiteral("--stop"), 1, 2) - 1;
-}
-
-} // namespace
 
 std::vector<CCommandLine::KnownOption> ConnectionOptionList()
 {
@@ -114,7 +113,7 @@ ComSettings ConnectionSettingsOf(const CCommandLine& line)
     // Loads the stored settings.
     ComSettings settings;
     if (tcp)
-        ApplyTcp(line.Value(QStringLiteral("--tcp")), settings);
+        ApplyTcpAddress(line.Value(QStringLiteral("--tcp")), settings);
     if (serial)
         ApplySerial(line, settings);
     if (direct) {

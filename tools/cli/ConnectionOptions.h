@@ -20,3 +20,7 @@ ComSettings ConnectionSettingsOf(const CCommandLine& line);
 
 // "00:11:22:aa:bb:cc" (or with '-'); false for anything else.
 bool ParseNodeAddress(const QString& text, ComSettings::NodeAddress& node);
+
+// HOST, HOST:PORT, [IPv6] or [IPv6]:PORT (a bare IPv6 address has no port) as a TCP
+// connection. Throws CUsageError.
+void ApplyTcpAddress(const QString& target, ComSettings& settings);

@@ -4,12 +4,11 @@
 
 #include "CCommandFailure.h"
 #include "CInterruptWatcher.h"
-#include "CProgressLine.h"
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "ConnectionOptions.h"
 #include "ConsoleOutput.h"
-#include "DirectConnection.h"
+#include "DeviceTransfer.h"
 #include "MonitorReport.h"
 #include "ParameterListing.h"
 
@@ -22,7 +21,6 @@
 
 #include <QJsonDocument>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -36,52 +34,9 @@ std::vector<CCommandLine::KnownOption> DeviceOptions(std::initializer_list<CComm
     return options;
 }
 
-// Runs a read or write with progress on a terminal, and with an interrupt as its cancel. A
-// failure is reported as the program reports it after a device command ("comerr").
-void RunTransfer(CDeviceTask& task, CModbusInterface& client, const char* progressKey)
-{
-    std::atomic<bool> cancel{false};
-    const CInterruptWatcher watcher([&] {
-        cancel = true;
-        client.Cancel();
-    });
-    CProgressLine progress(progressKey);
-    const DeviceTaskControl control{[&](double fraction) { progress.SetProgress(fraction); },
-                                    [&] { return cancel.load(); }};
-    switch (task.Run(control)) {
-    case CDeviceTask::Outcome::Completed:
-        return;
-    case CDeviceTask::Outcome::Failed:
-        throw CCommandFailure(ExitDevice, CPrivateException::ComposeMessage("comerr", {task.GetErrorText()}));
-    default:
-        // Interrupted: like a cancelled command of the program, nothing to report.
-        throw CCommandFailure(ExitDevice, QString());
-    }
-}
-
-// How far an unfinished write got: the parameters written, and the write mode it left behind.
-QString WriteStateReport(const CWriteDeviceTask& task)
-{
-    QString report = CPrivateException::ComposeMessage("cli.written", {task.GetWrittenCount(), task.GetParameterCount()});
-    if (task.IsLeftInWriteMode())
-        report += u'\n' + CPrivateException::ComposeMessage("cli.writemode", {});
-    return report;
-}
-
 QString JoinLines(const QString& first, const QString& second)
 {
     return first.isEmpty() ? second : first + u'\n' + second;
-}
-
-// The client for the line's connection.
-void Connect(const CCommandLine& line, CModbusInterface& client)
-{
-    ComSettings settings = ConnectionSettingsOf(line);
-    if (settings.Mode == ComSettings::ModeDirect) {
-        ChooseDirectNetwork();
-        FindOwnNode(settings);
-    }
-    client.SetComSettings(settings);
 }
 
 } // namespace
@@ -92,7 +47,7 @@ int RunRead(CCommandLine& line)
     line.ExpectOperands(0, 0, QString());
     const QString output = RequiredValue(line, QStringLiteral("-o"), QStringLiteral("FILE"));
     CModbusInterface client;
-    Connect(line, client);
+    ConnectClient(line, client);
     LoadLanguageOf(line);
 
     CReadDeviceTask task(client);
@@ -110,7 +65,7 @@ int RunWrite(CCommandLine& line)
     line.Parse(DeviceOptions({}));
     line.ExpectOperands(1, 1, QStringLiteral("FILE"));
     CModbusInterface client;
-    Connect(line, client);
+    ConnectClient(line, client);
     LoadLanguageOf(line);
 
     const auto set = LoadSet(line.Operands().front());
@@ -131,7 +86,7 @@ int RunMonitor(CCommandLine& line)
     line.Parse(DeviceOptions({{"--once", false}, {"--json", false}}));
     line.ExpectOperands(0, 0, QString());
     CModbusInterface client;
-    Connect(line, client);
+    ConnectClient(line, client);
     LoadLanguageOf(line);
     const bool once = line.Has(QStringLiteral("--once"));
     const bool json = line.Has(QStringLiteral("--json"));

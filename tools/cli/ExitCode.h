@@ -7,4 +7,5 @@ enum ExitCode : int {
     ExitUsage = 2,    // the command line is wrong
     ExitFile = 3,     // a file could not be read or written
     ExitRejected = 4, // a value was refused, or the set failed its consistency check
+    ExitDiffer = 5,   // diff: the two sides hold different values
 };

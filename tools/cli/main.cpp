@@ -31,6 +31,9 @@ const char* const kUsage = R"text(Usage:
   korva-cli write FILE CONNECTION
   korva-cli monitor CONNECTION [--once] [--json]
   korva-cli discover [--timeout SECONDS] [--json]
+  korva-cli diff FILE (CONNECTION | FILE2) [--json]
+  korva-cli apply FILE (--targets LIST | --all-direct [--timeout SECONDS])
+            [--per-device TABLE.csv] [--jobs N] [--verify] [--json]
 )text";
 
 const char* const kHelp = R"text(
@@ -67,6 +70,31 @@ Commands:
             one JSON object per poll.
   discover  Lists the devices that answer on Ethernet (Direct) (MAC address, IPv4 address,
             model) until the time is up (default 3 seconds); says so when none answered.
+  diff      Lists the parameters whose values differ between FILE and the connected device
+            (read as read reads it), or between FILE and FILE2: name, then the value on each
+            side, in table order, after a row for the model when the models differ. Nothing
+            is printed when they are equal. --json prints {"first", "second" (each {"model",
+            "code", "firmware"}), "sameModel", "differences": [{"name", "first",
+            "second"}]}, a missing parameter as null.
+  apply     Writes FILE to many devices, as write writes it to one (the identity test keeps
+            it off a device of another model, which is skipped). LIST is a file with one
+            device a line: "tcp HOST:PORT", "serial PATH [UNIT]" or "direct MAC" ("#" starts
+            a comment); --all-direct takes every device that a Direct discovery finds within
+            --timeout seconds (default 3). TABLE.csv gives the values that differ per device:
+            a header row "target,NAME,..." (NAME as set takes it), then a row per device whose
+            first cell is the target as LIST writes it ("tcp 10.0.0.5:502"). Before anything
+            is sent, every device's values are checked as set checks them, with the
+            consistency check, and the plan is refused when two devices would get the same
+            IP address (ipadrs) or the same tag. Up to N devices (--jobs, default 4, up to
+            64) are written at once: TCP devices side by side, devices on one serial port and
+            Direct devices one after another. --verify reads every parameter back after the
+            write and compares. One device's failure does not stop the others. A progress
+            line per device on a terminal; then a table (target, model, result, time in
+            seconds) on standard output, and for each device that did not succeed the reason
+            on standard error. --json prints {"devices": [{"target", "model", "result"
+            (done, skipped, failed, interrupted, notstarted, mismatch), "seconds",
+            "message", "written", "parameters", "writeMode"}]}. Ctrl-C starts no further
+            device and stops the running ones before their next parameter.
 
 CONNECTION is one of
   --tcp HOST[:PORT]                    Modbus TCP
@@ -84,7 +112,7 @@ Every command takes --lang FILE (English.lng or Japanese.lng) for its texts and 
 before or after the command word; the default is the program's display language. When the
 language file cannot be read, a warning says so and English.lng is used (Japanese.lng when
 English.lng is the one missing). Progress of read and write is shown on standard error when it
-is a terminal; Ctrl-C cancels read, write and monitor. --version prints the version.
+is a terminal; Ctrl-C cancels read, write, diff and monitor. --version prints the version.
 
 Environment:
   KORVA_DIRECT_LOOPBACK=PORT  Ethernet (Direct) goes to 127.0.0.1:PORT on the loopback
@@ -97,7 +125,10 @@ Exit codes:
      read or write, a failed monitor --once)
   2  usage error
   3  file error (a configuration or language file that cannot be read or written)
-  4  rejected value or failed consistency check (nothing was changed)
+  4  rejected value or failed consistency check (nothing was changed); for apply also a
+     refused plan (nothing was sent)
+  5  diff: the two sides differ
+apply ends 0 when every device was written (and verified), 1 otherwise.
 Messages go to standard error.
 )text";
 
@@ -110,6 +141,7 @@ const std::map<QString, Command>& CommandTable()
         {QStringLiteral("show"), RunShow},         {QStringLiteral("set"), RunSet},
         {QStringLiteral("read"), RunRead},         {QStringLiteral("write"), RunWrite},
         {QStringLiteral("monitor"), RunMonitor},   {QStringLiteral("discover"), RunDiscover},
+        {QStringLiteral("diff"), RunDiff},         {QStringLiteral("apply"), RunApply},
     };
     return table;
 }

@@ -16,7 +16,7 @@ constexpr KindName kKinds[] = {
     {"short", CFaultPlan::Kind::Short, false},         {"badcrc", CFaultPlan::Kind::BadCrc, false},
     {"split", CFaultPlan::Kind::Split, false},         {"close", CFaultPlan::Kind::Close, false},
     {"garbage", CFaultPlan::Kind::Garbage, false},     {"otherpc", CFaultPlan::Kind::OtherPc, false},
-    {"oversize", CFaultPlan::Kind::Oversize, false},
+    {"oversize", CFaultPlan::Kind::Oversize, false},   {"ignore", CFaultPlan::Kind::Ignore, false},
 };
 
 constexpr std::uint32_t kDefaultSplitGap = 20;
@@ -32,6 +32,16 @@ std::optional<CFaultPlan::Fault> CFaultPlan::Parse(const QString& text, QString*
     };
     QString body = text.trimmed();
     Fault fault{Kind::Silence};
+    // #D may stand before or after @N and %N.
+    const auto hash = body.indexOf(u'#');
+    if (hash >= 0) {
+        const auto end = body.indexOf(QRegularExpression(QStringLiteral("[@%]")), hash);
+        bool ok = false;
+        fault.device = body.mid(hash + 1, end < 0 ? -1 : end - hash - 1).toInt(&ok);
+        if (!ok || fault.device < 1 || fault.device > kMostDevices)
+            return fail(QStringLiteral("expected a device number from 1 to %1 after '#'").arg(kMostDevices));
+        body.remove(hash, end < 0 ? body.size() - hash : end - hash);
+    }
     const auto marker = body.indexOf(QRegularExpression(QStringLiteral("[@%]")));
     if (marker >= 0) {
         bool ok = false;
@@ -65,11 +75,16 @@ std::optional<CFaultPlan::Fault> CFaultPlan::Parse(const QString& text, QString*
     return fault;
 }
 
-CFaultPlan::Effects CFaultPlan::NextRequest()
+CFaultPlan::Effects CFaultPlan::NextRequest(int device)
 {
-    const std::uint64_t request = ++m_requests;
+    const std::uint64_t overall = ++m_requests;
+    const bool known = device >= 1 && device <= kMostDevices;
+    const std::uint64_t ofDevice = known ? ++m_deviceRequests[static_cast<std::size_t>(device)] : 0;
     Effects effects;
     for (const Fault& fault : m_faults) {
+        if (fault.device != 0 && fault.device != device)
+            continue;
+        const std::uint64_t request = fault.device != 0 ? ofDevice : overall;
         const bool hits = fault.number ? request == fault.number : fault.every ? request % fault.every == 0 : true;
         if (!hits)
             continue;
@@ -85,6 +100,7 @@ CFaultPlan::Effects CFaultPlan::NextRequest()
         case Kind::Garbage: effects.garbage = true; break;
         case Kind::OtherPc: effects.otherPc = true; break;
         case Kind::Oversize: effects.oversize = true; break;
+        case Kind::Ignore: effects.ignoreWrite = true; break;
         }
     }
     return effects;

@@ -3,7 +3,7 @@
 // failures. Each fault names what goes wrong and which requests it hits; requests are counted
 // from 1 across the whole process, over every transport.
 //
-//   KIND[:VALUE][@N | %N]
+//   KIND[:VALUE][@N | %N][#D]
 //     silence          no answer at all
 //     delay:MS         the answer comes MS milliseconds late
 //     txid             the answer carries the previous transaction identifier (TCP)
@@ -15,10 +15,14 @@
 //     garbage          three stray bytes come before the answer (Direct: a datagram of them)
 //     otherpc          the answer is addressed to another PC's node (Direct)
 //     oversize         the answer carries 16 bytes more than its data (Direct)
+//     ignore           a register write (function 16) is answered as done but not stored
 //   @N  only the N-th request;  %N  every N-th request;  neither: every request.
+//   #D  (before or after @N, %N) only requests to the D-th TCP device of a --devices crowd, and @N, %N
+//       count that device's requests alone, so one device of many can misbehave predictably.
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -27,13 +31,14 @@
 
 class CFaultPlan {
 public:
-    enum class Kind { Silence, Delay, TransactionId, Exception, Short, BadCrc, Split, Close, Garbage, OtherPc, Oversize };
+    enum class Kind { Silence, Delay, TransactionId, Exception, Short, BadCrc, Split, Close, Garbage, OtherPc, Oversize, Ignore };
 
     struct Fault {
         Kind kind;
         std::uint32_t value = 0;  // milliseconds or exception code
         std::uint64_t number = 0; // @N: the one request; 0 when not limited
         std::uint64_t every = 0;  // %N: every N-th request; 0 when not limited
+        int device = 0;           // #D: only the D-th device (from 1); 0 for every device
     };
 
     // What happens to one answer; several faults may meet in it.
@@ -46,6 +51,7 @@ public:
         bool garbage = false;
         bool otherPc = false;
         bool oversize = false;
+        bool ignoreWrite = false;
         std::optional<std::uint8_t> exception;
         std::chrono::milliseconds delay{0};
         std::optional<std::chrono::milliseconds> split;
@@ -57,10 +63,15 @@ public:
     void Add(const Fault& fault) { m_faults.push_back(fault); }
     bool IsEmpty() const { return m_faults.empty(); }
 
-    // Counts a request and returns what happens to its answer. Any thread.
-    Effects NextRequest();
+    // The most devices one process serves.
+    static constexpr int kMostDevices = 64;
+
+    // Counts a request to `device` (from 1; 0 where the transport does not tell devices apart)
+    // and returns what happens to its answer. Any thread.
+    Effects NextRequest(int device = 0);
 
 private:
     std::vector<Fault> m_faults;
     std::atomic<std::uint64_t> m_requests{0};
+    std::array<std::atomic<std::uint64_t>, kMostDevices + 1> m_deviceRequests{};
 };

@@ -41,9 +41,9 @@ bool SendAll(int fd, std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-CSimTcpServer::CSimTcpServer(CSimDevice& device, CFaultPlan& faults, const QString& host,
+CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, QString label, CFaultPlan& faults, const QString& host,
                              std::uint16_t port, Log log, bool verbose)
-    : m_device(device), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
+    : m_device(device), m_number(number), m_label(std::move(label)), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -62,7 +62,8 @@ CSimTcpServer::CSimTcpServer(CSimDevice& device, CFaultPlan& faults, const QStri
         throw std::runtime_error(std::string("--tcp: cannot listen: ") + std::strerror(errno));
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    m_address = QStringLiteral("%1:%2").arg(QString::fromLatin1(text)).arg(ntohs(address.sin_port));
+    m_port = ntohs(address.sin_port);
+    m_address = QStringLiteral("%1:%2").arg(QString::fromLatin1(text)).arg(m_port);
 
     m_stop.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_acceptThread = std::thread([this] { AcceptLoop(); });
@@ -124,7 +125,7 @@ void CSimTcpServer::AcceptLoop()
         try {
             CNetworkGuard::CheckDestination(reinterpret_cast<sockaddr*>(&peer), length);
         } catch (const CException& refused) {
-            m_log(QStringLiteral("tcp: connection refused: %1").arg(refused.ErrorText()));
+            m_log(QStringLiteral("%1: connection refused: %2").arg(m_label, refused.ErrorText()));
             continue;
         }
         const int on = 1;
@@ -163,7 +164,7 @@ void CSimTcpServer::Serve(int fd)
         // A frame without unit and function, or longer than any, cannot be followed: the
         // stream is lost and so is the connection.
         if (length < 2 || length > kMaximumLength) {
-            m_log(QStringLiteral("tcp: request with length %1, closing the connection").arg(length));
+            m_log(QStringLiteral("%1: request with length %2, closing the connection").arg(m_label).arg(length));
             return;
         }
         std::vector<std::uint8_t> body(length);
@@ -171,8 +172,8 @@ void CSimTcpServer::Serve(int fd)
             return;
 
         if (m_verbose)
-            m_log(QStringLiteral("tcp: request %1").arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())).toHex(' '))));
-        const CFaultPlan::Effects effects = m_faults.NextRequest();
+            m_log(QStringLiteral("%1: request %2").arg(m_label, QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())).toHex(' '))));
+        const CFaultPlan::Effects effects = m_faults.NextRequest(m_number);
         if (effects.close)
             return;
         if (effects.silence)
@@ -181,6 +182,9 @@ void CSimTcpServer::Serve(int fd)
         std::vector<std::uint8_t> pdu;
         if (effects.exception)
             pdu = {static_cast<std::uint8_t>(body[1] | 0x80), *effects.exception};
+        else if (effects.ignoreWrite && body.size() >= 6 && body[1] == 0x10)
+            // The answer a stored write gets: function, address and count.
+            pdu.assign(body.begin() + 1, body.begin() + 6);
         else
             pdu = m_device.Process(std::span(body).subspan(1));
         if (effects.shortAnswer && pdu.size() > 1)

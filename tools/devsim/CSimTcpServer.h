@@ -21,9 +21,11 @@ class CSimTcpServer {
 public:
     using Log = std::function<void(const QString&)>;
 
-    // Binds and listens; port 0 lets the system choose. Throws std::runtime_error.
-    CSimTcpServer(CSimDevice& device, CFaultPlan& faults, const QString& host, std::uint16_t port, Log log,
-                  bool verbose);
+    // Binds and listens; port 0 lets the system choose. `number` is the device's place in a
+    // crowd (from 1), for the faults aimed at one device; `label` starts its report lines.
+    // Throws std::runtime_error.
+    CSimTcpServer(CSimDevice& device, int number, QString label, CFaultPlan& faults, const QString& host, std::uint16_t port,
+                  Log log, bool verbose);
     // Stops and joins every thread.
     ~CSimTcpServer();
     CSimTcpServer(const CSimTcpServer&) = delete;
@@ -31,6 +33,7 @@ public:
 
     // The address actually bound, as HOST:PORT.
     QString Address() const;
+    std::uint16_t Port() const { return m_port; }
 
 private:
     struct Connection {
@@ -46,12 +49,15 @@ private:
     void ReapFinished();
 
     CSimDevice& m_device;
+    int m_number;
+    QString m_label;
     CFaultPlan& m_faults;
     Log m_log; // problems always, each request when verbose
     bool m_verbose;
     CFileDescriptor m_listener;
     CFileDescriptor m_stop;
     QString m_address;
+    std::uint16_t m_port = 0;
     std::mutex m_guard;
     std::list<Connection> m_connections;
     std::thread m_acceptThread;

@@ -35,7 +35,7 @@ Once it serves, it prints one line per transport on standard output:
 and then runs until SIGTERM or SIGINT.
 
 Faults (--fault, repeatable) make answers go wrong on purpose:
-  KIND[:VALUE][@N | %N]
+  KIND[:VALUE][@N | %N][#D]
     silence          no answer at all
     delay:MS         the answer comes MS milliseconds late
     txid             the answer carries the previous transaction identifier (TCP)
@@ -47,8 +47,11 @@ Faults (--fault, repeatable) make answers go wrong on purpose:
     garbage          three stray bytes come before the answer (Direct: a datagram of them)
     otherpc          the answer is addressed to another PC's node (Direct)
     oversize         the answer carries 16 bytes more than its data (Direct)
+    ignore           a register write is answered as done but not stored (TCP)
   @N: only the N-th request; %N: every N-th request; neither: every request.
   Requests are counted from 1 over all transports.
+  #D: only the D-th TCP device, counting its own requests (ignore#3@5: the 5th
+  request to the third device).
 
 Example: try KORVA on this machine with one device on TCP port 5020:
   korva-devsim --tcp 127.0.0.1:5020 --code 6014 --model-text VK20C-4RYGB
@@ -57,8 +60,12 @@ then choose "Ethernet (TCP/IP)", address 127.0.0.1, port 5020, in KORVA's connec
 Direct: --direct PORT serves on every address of the machine (broadcasts reach it only
 there); --direct 127.0.0.1:0 stays on loopback. With --devices N, N devices answer on the
 same port, with node addresses from --mac on (the last byte counting up), each with a register
-store of its own; TCP and RTU serve the first. Every device answers a frame addressed to its
-node or to FF:FF:FF:FF:FF:FF.)text";
+store of its own; RTU serves the first. Every device answers a frame addressed to its
+node or to FF:FF:FF:FF:FF:FF.
+
+TCP: with --devices N, the devices listen on N consecutive ports from the one given (with port
+0, from a free one), one "tcp:" line each, in device order: a fleet in one process. With
+--verbose each reports its requests as "tcp[N]: request ...".)text";
 
 void Log(const QString& line)
 {
@@ -95,7 +102,7 @@ void Parse(const QCoreApplication& app, Options& options)
     const QCommandLineOption modelText(QStringLiteral("model-text"), QStringLiteral("Model text with lamp letters in 9601-9616, such as VK20C-4RYGB (default: the model's name with -4RYGB)."), QStringLiteral("TEXT"));
     const QCommandLineOption direct(QStringLiteral("direct"), QStringLiteral("Serve Ethernet (Direct) on UDP [HOST:]PORT (default host 0.0.0.0; port 0 picks a free one)."), QStringLiteral("[HOST:]PORT"));
     const QCommandLineOption mac(QStringLiteral("mac"), QStringLiteral("Node (MAC) address of the first Direct device (default 02:4b:56:00:00:01)."), QStringLiteral("MAC"));
-    const QCommandLineOption devices(QStringLiteral("devices"), QStringLiteral("Number of Direct devices, 1 to 64 (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption devices(QStringLiteral("devices"), QStringLiteral("Number of devices, 1 to 64 (default 1): Direct devices on one port, TCP devices on consecutive ports."), QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Make answers go wrong; see above. Repeatable."), QStringLiteral("FAULT"));
     const QCommandLineOption coils(QStringLiteral("coils"), QStringLiteral("Coils 0-15 on at start, bit k for coil k (as in 0x0201: lamp 1 lit, lamp 2 blinking)."), QStringLiteral("MASK"), QStringLiteral("0"));
     const QCommandLineOption inputs(QStringLiteral("inputs"), QStringLiteral("Discrete inputs 0-15 on at start, bit k for input k."), QStringLiteral("MASK"), QStringLiteral("0"));
@@ -146,6 +153,32 @@ void Parse(const QCoreApplication& app, Options& options)
         throw std::runtime_error("nothing to serve: give --tcp, --pty, --tty or --direct (see --help)");
 }
 
+// One TCP server per device, on consecutive ports from `port`. With port 0 the system picks the
+// first; when a port after it is taken, the whole row is tried again elsewhere.
+std::vector<std::unique_ptr<CSimTcpServer>> ServeTcp(const std::vector<std::unique_ptr<CSimDevice>>& devices,
+                                                     Options& options, const QString& host, std::uint16_t port)
+{
+    constexpr int kAttempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        std::vector<std::unique_ptr<CSimTcpServer>> servers;
+        try {
+            for (std::size_t i = 0; i < devices.size(); ++i) {
+                const std::uint32_t next = servers.empty() ? port : servers.front()->Port() + i;
+                if (next > 0xFFFF)
+                    throw std::runtime_error("--tcp: the ports run past 65535");
+                // One device reports as "tcp", each of a crowd as "tcp[N]".
+                const QString label = devices.size() == 1 ? QStringLiteral("tcp") : QStringLiteral("tcp[%1]").arg(i + 1);
+                servers.push_back(std::make_unique<CSimTcpServer>(*devices[i], static_cast<int>(i + 1), label, options.faults, host,
+                                                                  static_cast<std::uint16_t>(next), Log, options.verbose));
+            }
+            return servers;
+        } catch (const std::runtime_error&) {
+            if (port != 0 || servers.empty() || attempt == kAttempts)
+                throw;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,7 +201,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The first device also serves TCP and RTU; the others answer Direct frames only.
+    // Every device answers Direct frames and listens on a TCP port of its own; RTU serves the first.
     std::vector<std::unique_ptr<CSimDevice>> devices;
     for (int i = 0; i < options.devices; ++i) {
         devices.push_back(std::make_unique<CSimDevice>(options.identity));
@@ -179,7 +212,7 @@ int main(int argc, char** argv)
         Log(QStringLiteral("no model has code %1 with firmware %2.%3: serving the identity registers only")
                 .arg(options.identity.modelCode).arg(options.identity.firmwareMajor).arg(options.identity.firmwareMinor));
 
-    std::unique_ptr<CSimTcpServer> tcpServer;
+    std::vector<std::unique_ptr<CSimTcpServer>> tcpServers;
     std::unique_ptr<CSimRtuServer> ptyServer;
     std::unique_ptr<CSimRtuServer> ttyServer;
     std::unique_ptr<CSimDirectServer> directServer;
@@ -190,8 +223,7 @@ int main(int argc, char** argv)
             const uint port = options.tcp.mid(colon + 1).toUInt(&ok);
             if (colon <= 0 || !ok || port > 0xFFFF)
                 throw std::runtime_error("--tcp: HOST:PORT, as in 127.0.0.1:5020");
-            tcpServer = std::make_unique<CSimTcpServer>(device, options.faults, options.tcp.left(colon),
-                                                        static_cast<std::uint16_t>(port), Log, options.verbose);
+            tcpServers = ServeTcp(devices, options, options.tcp.left(colon), static_cast<std::uint16_t>(port));
         }
         if (options.pty)
             ptyServer = CSimRtuServer::OnNewPty(device, options.faults, Log, options.verbose);
@@ -219,8 +251,8 @@ int main(int argc, char** argv)
     std::printf("device: code %u firmware %u.%u model %s text %s\n", identity.modelCode, identity.firmwareMajor,
                 identity.firmwareMinor, device.HasModel() ? device.ModelName().toUtf8().constData() : "(none)",
                 identity.modelText.toUtf8().constData());
-    if (tcpServer)
-        std::printf("tcp: %s\n", tcpServer->Address().toUtf8().constData());
+    for (const auto& server : tcpServers)
+        std::printf("tcp: %s\n", server->Address().toUtf8().constData());
     if (ptyServer)
         std::printf("pty: %s\n", ptyServer->Path().toUtf8().constData());
     if (ttyServer)
