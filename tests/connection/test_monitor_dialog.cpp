@@ -235,9 +235,11 @@ TEST_F(MonitorWindow, LampsFollowTheModelTextAndTheCoilsTickByTick)
             EXPECT_EQ(CommandSwitch().text(), QStringLiteral("Enable commands"));
             // The list's channel editor numbers its boxes from 1076: the window's texts leave
             // its second box alone.
-            for (QCheckBox* box : window->findChildren<QCheckBox*>())
-                if (box->property("ctrlId").toInt() == Monitor::kCommandSwitchId && box != &CommandSwitch())
+            for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+                if (box->property("ctrlId").toInt() == Monitor::kCommandSwitchId && box != &CommandSwitch()) {
                     EXPECT_EQ(box->text(), QStringLiteral("2"));
+                }
+            }
             SwitchCommands(true);
             for (int lamp = 0; lamp < 5; ++lamp) {
                 EXPECT_EQ(Text(Monitor::kLampTextIds[static_cast<std::size_t>(lamp)]), QString::fromUtf8(c.texts[static_cast<std::size_t>(lamp)])) << lamp;
