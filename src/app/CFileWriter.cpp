@@ -5,6 +5,7 @@
 #include "modbus/CPrivateException.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +44,24 @@ QByteArray DirectoryOf(const QByteArray& path)
     if (slash < 0)
         return QByteArrayLiteral(".");
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Links the unnamed file `fd` into the directory of `target` under a free name of the form
+// "<target>.XXXXXX", which it stores in `name`. 0 or the errno of the failure.
+int NameUnnamedFile(int fd, const QByteArray& target, QByteArray& name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + '.';
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))];
+        if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 } // namespace
@@ -114,12 +133,20 @@ void CFileWriter::RewriteInPlace(const QByteArray& target, std::span<const std::
 
 void CFileWriter::ReplaceAtomically(const QByteArray& target, std::span<const std::uint8_t> bytes) const
 {
-    QByteArray tempName = target + ".XXXXXX";
-    CFileDescriptor file(::mkstemp(tempName.data()));
-    if (!file)
-        Fail(errno);
+    // The new contents go into a file without a name, which the system removes when the save
+    // dies before naming it: a save killed at any moment leaves no stray file behind. Where the
+    // file system has no such files, a named temporary file beside the target serves.
+    QByteArray tempName;
+    CFileDescriptor file(::open(DirectoryOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!file) {
+        tempName = target + ".XXXXXX";
+        file.Reset(::mkstemp(tempName.data()));
+        if (!file)
+            Fail(errno);
+    }
     const auto failWithTemp = [&](int error) {
-        ::unlink(tempName.constData());
+        if (!tempName.isEmpty())
+            ::unlink(tempName.constData());
         Fail(error);
     };
 
@@ -139,6 +166,13 @@ void CFileWriter::ReplaceAtomically(const QByteArray& target, std::span<const st
         failWithTemp(error);
     if (::fsync(file.Get()) != 0)
         failWithTemp(errno);
+    if (tempName.isEmpty()) {
+        // The unnamed file gets a name beside the target only for the rename, so that the old
+        // contents are replaced in one step.
+        const int error = NameUnnamedFile(file.Get(), target, tempName);
+        if (error != 0)
+            Fail(error);
+    }
     file.Reset();
     if (::rename(tempName.constData(), target.constData()) != 0)
         failWithTemp(errno);
