@@ -1,0 +1,127 @@
+// Any bytes as a device's answer over Modbus TCP, to each kind of request the client sends: the
+// client's real connect, send, staged receive and checks run against a server on loopback that
+// answers with the input. Every answer is taken or refused with the client's message; nothing
+// crashes, leaks or hangs.
+//
+// Input: byte 0 chooses the request (its low 3 bits) and whether the answer carries the
+// request's transaction identifier (bit 3; the fuzzer could not guess it); byte 1 sets the
+// count; the rest is the answer, MBAP header first.
+
+#include "FuzzLanguage.h"
+
+#include "connection/ComSettings.h"
+#include "modbus/CException.h"
+#include "modbus/CFileDescriptor.h"
+#include "modbus/CModbusInterface.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Serves one connection per input: reads the request, sends the answer, closes.
+class AnswerServer {
+public:
+    AnswerServer() : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_listener.Get(), 8);
+        ::getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        std::thread([this] { Serve(); }).detach();
+    }
+
+    std::uint16_t Port() const { return m_port; }
+
+    void SetAnswer(std::vector<std::uint8_t> answer, bool echoTransaction)
+    {
+        const std::lock_guard lock(m_guard);
+        m_answer = std::move(answer);
+        m_echoTransaction = echoTransaction;
+    }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            CFileDescriptor connection(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!connection)
+                continue;
+            // Every attempt of the client gets the same answer, until it gives up or closes.
+            for (;;) {
+                std::array<std::uint8_t, 260> request{};
+                const ssize_t got = ::recv(connection.Get(), request.data(), request.size(), 0);
+                if (got < 2)
+                    break;
+                std::vector<std::uint8_t> answer;
+                {
+                    const std::lock_guard lock(m_guard);
+                    answer = m_answer;
+                    if (m_echoTransaction && answer.size() >= 2) {
+                        answer[0] = request[0];
+                        answer[1] = request[1];
+                    }
+                }
+                ::send(connection.Get(), answer.data(), answer.size(), MSG_NOSIGNAL);
+                // Closed after the answer, so that a short answer ends the receive at once.
+                ::shutdown(connection.Get(), SHUT_WR);
+            }
+        }
+    }
+
+    CFileDescriptor m_listener;
+    std::uint16_t m_port = 0;
+    std::mutex m_guard;
+    std::vector<std::uint8_t> m_answer;
+    bool m_echoTransaction = false;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    LoadEnglishOnce();
+    if (size < 2)
+        return 0;
+    static AnswerServer server;
+    server.SetAnswer({data + 2, data + size}, (data[0] & 0x08) != 0);
+
+    static CModbusInterface client;
+    ComSettings settings;
+    settings.Mode = ComSettings::ModeTcp;
+    settings.ServerAddress = QStringLiteral("127.0.0.1");
+    settings.ServicePort = QString::number(server.Port());
+    client.SetComSettings(settings);
+
+    const std::uint16_t count = static_cast<std::uint16_t>(1 + data[1] % 125);
+    std::array<std::uint16_t, 125> registers{};
+    std::array<std::uint8_t, 250> bits{};
+    try {
+        client.Open();
+        switch (data[0] & 0x07) {
+        case 0: client.ReadHoldingRegisters(9600, count, registers); break;
+        case 1: client.ReadCoils(0, count, bits); break;
+        case 2: client.ReadDiscreteInputs(0, count, bits); break;
+        case 3: client.WriteMultipleRegisters(1000, count, registers); break;
+        default: client.WriteSingleCoil(3, (data[0] & 0x10) != 0); break;
+        }
+    } catch (const CException&) {
+    }
+    client.Close();
+    return 0;
+}
