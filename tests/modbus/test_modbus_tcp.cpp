@@ -353,6 +353,69 @@ TEST_F(ModbusTcp, ASilentPeerIsCutOffByTheWatchdogOnEveryAttempt)
     EXPECT_FALSE(trace.Lines().contains(QStringLiteral("CancelBlockingCall\n")));
 }
 
+// Peers that flood, trickle or announce impossible lengths: every attempt ends within its time
+// with the client's own error; a peer that goes on misbehaving fails the read quickly, one that
+// recovers is read on the next attempt.
+TEST_F(ModbusTcp, HostilePeersEndEachAttemptWithinItsTime)
+{
+    const Bytes good = Hex("01 03 04 01 02 03 04");
+    const QString failed = TransactionError("ReadHoldingRegister", 9618, 2, Detail("mbio.invalid_transaction"));
+    const QString invalidResponse = QStringLiteral("Invalid response\n");
+    const QString invalidTransaction = QStringLiteral("Invalid transaction\n");
+    struct Row {
+        const char* name;
+        std::function<std::vector<Peer::Action>(std::uint16_t id)> hostile;
+        QString error;
+        QStringList failures;
+        std::chrono::milliseconds least;
+        std::chrono::milliseconds most;
+    };
+    const std::vector<Row> rows = {
+        // Still sending when the next attempts are made: their answers are garbage too.
+        {"a megabyte of garbage",
+         [](std::uint16_t) { return std::vector<Peer::Action>{Peer::Send{Bytes(1 << 20, 0xA5)}}; }, failed,
+         {invalidTransaction, invalidTransaction, invalidTransaction}, 0ms, 2000ms},
+        {"MBAP length 65535",
+         [&](std::uint16_t id) {
+             Bytes frame{std::uint8_t(id >> 8), std::uint8_t(id), 0, 0, 0xFF, 0xFF};
+             frame.insert(frame.end(), good.begin(), good.end());
+             return std::vector<Peer::Action>{Peer::Send{frame}};
+         },
+         QStringLiteral("(no error)"), {invalidResponse}, 0ms, 2000ms},
+        // The watchdog ends the first attempt; the bytes still trickling in spoil the others.
+        {"one byte every 100 ms, for ever",
+         [](std::uint16_t id) {
+             std::vector<Peer::Action> trickle;
+             const Bytes header{std::uint8_t(id >> 8), std::uint8_t(id), 0, 0, 0, 254};
+             for (std::size_t i = 0; i < 90; ++i) {
+                 trickle.push_back(Peer::Send{Bytes{i < header.size() ? header[i] : std::uint8_t(0x11)}});
+                 trickle.push_back(Peer::Pause{100ms});
+             }
+             return trickle;
+         },
+         failed, {invalidResponse, invalidTransaction, invalidTransaction}, CModbusTcpTransport::kWatchdogTime,
+         CModbusTcpTransport::kWatchdogTime + 1500ms},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Peer peer([&](int number, std::uint16_t id, const Bytes&) {
+            return number == 0 ? row.hostile(id) : Answer(id, good);
+        });
+        OpenOn(peer);
+        TraceRecorder rowTrace;
+        const auto started = Clock::now();
+        std::vector<std::uint16_t> values(2);
+        EXPECT_EQ(ErrorOf([&] { client.ReadHoldingRegisters(9617, 2, values); }), row.error);
+        const auto took = Clock::now() - started;
+        EXPECT_GE(took, row.least);
+        EXPECT_LT(took, row.most);
+        EXPECT_EQ(rowTrace.Failures(), row.failures);
+        if (row.failures.size() < 3)
+            EXPECT_EQ(values, (std::vector<std::uint16_t>{0x0102, 0x0304}));
+        client.Close();
+    }
+}
+
 TEST_F(ModbusTcp, LongRequestsAreSplitIntoRequestsTheProtocolCanCarry)
 {
     Peer peer([](int, std::uint16_t id, const Bytes& pdu) {
