@@ -43,7 +43,6 @@ public:
     bool IsEditLocked() const { return m_editLock; }
     // Command rows (PA_COMMAND) are editable only while commands are enabled.
     void EnableCommands(bool enabled) { m_commandsEnabled = enabled; }
-    bool AreCommandsEnabled() const { return m_commandsEnabled; }
 
     // Every parameter in table order; empty without a set.
     std::vector<ParameterRow> Rows() const;

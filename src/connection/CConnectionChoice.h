@@ -45,7 +45,6 @@ public:
     // A click on a type. True when a scan must be posted now (the Direct type while idle);
     // the choice is then busy until ScanFinished.
     bool SelectType(Type type);
-    Type SelectedType() const { return m_type; }
     // With the Direct type, Connect needs a selected device row.
     Enabling GetEnabling(bool deviceRowSelected) const;
 
@@ -62,7 +61,6 @@ public:
     bool RequestEnd(EndCode code);
     EndCode GetEndCode() const { return m_endCode; }
     bool IsBusy() const { return m_busy; }
-    bool IsEndRequested() const { return m_endRequested; }
 
     // The scan posted by SelectType (or by a ScanAgain) has finished.
     AfterScan ScanFinished();

@@ -28,8 +28,3 @@ std::size_t CDeviceTable::Count() const
 {
     return static_cast<std::size_t>(std::count_if(m_slots.begin(), m_slots.end(), [](const DeviceSlot& slot) { return !IsFree(slot); }));
 }
-
-void CDeviceTable::Clear()
-{
-    m_slots.fill(DeviceSlot{});
-}

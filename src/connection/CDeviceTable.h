@@ -22,7 +22,6 @@ public:
     // The number of filled slots.
     std::size_t Count() const;
     const DeviceSlot& Slot(std::size_t index) const { return m_slots.at(index); }
-    void Clear();
 
 private:
     std::array<DeviceSlot, kSize> m_slots{};

@@ -54,10 +54,7 @@ public:
     void Close();
 
     bool IsOpen() const { return m_port.IsValid(); }
-    const QString& GetPortPath() const { return m_portPath; }
     const Timeouts& GetTimeouts() const { return m_timeouts; }
-    // True once the device has gone (hang-up or I/O error): reads then end at once.
-    bool IsLineLost() const { return m_lineLost; }
 
 private:
     bool ApplyAttributes(int fd, const struct termios& attributes);
@@ -66,5 +63,6 @@ private:
     Timeouts m_timeouts;
     QString m_portPath;
     ComSettings m_settings;
+    // True once the device has gone (hang-up or I/O error): reads then end at once.
     bool m_lineLost = false;
 };

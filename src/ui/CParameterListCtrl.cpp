@@ -135,7 +135,6 @@ void CParameterListCtrl::Refresh()
     for (QTreeWidgetItem* heading : m_groups)
         heading->setHidden(heading->childCount() == 0);
 
-    m_fullRefresh = false;
     SizeColumns();
     setUpdatesEnabled(true);
     viewport()->update();
@@ -179,7 +178,7 @@ void CParameterListCtrl::PlaceRow(QTreeWidgetItem* item, QTreeWidgetItem* parent
 
 void CParameterListCtrl::SetCellText(QTreeWidgetItem* item, int column, const QString& text)
 {
-    if (m_fullRefresh || item->text(column) != text)
+    if (item->text(column) != text)
         item->setText(column, text);
 }
 

@@ -35,10 +35,8 @@ public:
     // Shows `device` (shared with the owner). `clear` drops every row first.
     void SetDevice(std::shared_ptr<CDevInterface> device, bool clear);
     const std::shared_ptr<CDevInterface>& GetDevice() const { return m_sheet.GetDevice(); }
-    // Brings the rows up to the set's values; only changed cells are rewritten unless a full
-    // refresh was requested.
+    // Brings the rows up to the set's values; only changed cells are rewritten.
     void Refresh();
-    void RequestFullRefresh() { m_fullRefresh = true; }
 
     void EnableCommands(bool enabled);
     void SetEditLock(bool locked);
@@ -93,5 +91,4 @@ private:
     std::vector<QTreeWidgetItem*> m_groups; // owned by the tree
     int m_editedIndex = -1;
     QRect m_cell;
-    bool m_fullRefresh = false;
 };

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace app_test {
@@ -74,6 +75,17 @@ inline std::vector<DevsimRequest> WritesAmong(const std::vector<DevsimRequest>& 
     for (const DevsimRequest& request : requests)
         if (request.IsWrite())
             writes.push_back(request);
+    return writes;
+}
+
+// (coil, value on the wire) of every single-coil write the device served, in order; -1 for a
+// write that carried no value.
+inline std::vector<std::pair<int, int>> CoilWrites(modbus_test::DevsimProcess& devsim)
+{
+    std::vector<std::pair<int, int>> writes;
+    for (const DevsimRequest& request : WritesAmong(ServedRequests(devsim)))
+        if (request.function == 5)
+            writes.emplace_back(request.address, request.words.empty() ? -1 : request.words[0]);
     return writes;
 }
 

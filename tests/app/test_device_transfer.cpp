@@ -26,7 +26,6 @@ using app_test::DevsimRequest;
 using app_test::ServedRequests;
 using app_test::WritesAmong;
 using modbus_test::DevsimProcess;
-using modbus_test::LoopbackTcpSettings;
 using Outcome = CDeviceTask::Outcome;
 
 namespace {
@@ -37,11 +36,8 @@ protected:
     std::unique_ptr<DevsimProcess> StartDevice(const QString& code, const QString& firmware = QStringLiteral("1.0"),
                                                const QStringList& extra = {})
     {
-        auto devsim = std::make_unique<DevsimProcess>(
-            QStringList{"--tcp", "127.0.0.1:0", "--verbose", "--code", code, "--firmware", firmware} + extra);
-        const QString port = devsim->TcpPort();
-        EXPECT_FALSE(port.isEmpty()) << devsim->Output().toStdString();
-        client.SetComSettings(LoopbackTcpSettings(port));
+        auto devsim = DevsimProcess::StartTcp(QStringList{"--verbose", "--code", code, "--firmware", firmware} + extra);
+        client.SetComSettings(devsim->TcpSettings());
         return devsim;
     }
 

@@ -94,9 +94,8 @@ protected:
 
     std::unique_ptr<DevsimProcess> StartTcpDevice(const QStringList& options)
     {
-        auto devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:0", "--verbose"} + options);
+        auto devsim = DevsimProcess::StartTcp(QStringList{"--verbose"} + options);
         m_port = devsim->TcpPort();
-        EXPECT_FALSE(m_port.isEmpty()) << devsim->Output().toStdString();
         return devsim;
     }
 

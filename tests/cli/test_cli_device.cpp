@@ -45,9 +45,8 @@ protected:
     // A simulated device on a free loopback port; `tcp` becomes its --tcp value.
     std::unique_ptr<DevsimProcess> StartDevice(const QStringList& arguments)
     {
-        auto devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:0", "--verbose"} + arguments);
+        auto devsim = DevsimProcess::StartTcp(QStringList{"--verbose"} + arguments);
         port = devsim->TcpPort();
-        EXPECT_FALSE(port.isEmpty()) << devsim->Output().toStdString();
         tcp = QStringLiteral("127.0.0.1:") + port;
         return devsim;
     }

@@ -19,11 +19,11 @@
 #include <mutex>
 #include <vector>
 
+using app_test::CoilWrites;
 using app_test::DevsimRequest;
 using app_test::ServedRequests;
 using app_test::WritesAmong;
 using modbus_test::DevsimProcess;
-using modbus_test::LoopbackTcpSettings;
 
 namespace {
 
@@ -53,24 +53,13 @@ private:
     bool m_open = false;
 };
 
-// (coil, value on the wire) of every single-coil write the device served, in order.
-std::vector<std::pair<int, int>> CoilWrites(DevsimProcess& devsim)
-{
-    std::vector<std::pair<int, int>> writes;
-    for (const DevsimRequest& request : WritesAmong(ServedRequests(devsim)))
-        if (request.function == 5)
-            writes.emplace_back(request.address, request.words.empty() ? -1 : request.words[0]);
-    return writes;
-}
-
 class MonitorCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:0", "--verbose", "--code", "6014"} + extraOptions);
-        const QString port = devsim->TcpPort();
-        ASSERT_FALSE(port.isEmpty()) << devsim->Output().toStdString();
-        client.SetComSettings(LoopbackTcpSettings(port));
+        devsim = DevsimProcess::StartTcp(QStringList{"--verbose", "--code", "6014"} + extraOptions);
+        ASSERT_FALSE(HasFailure());
+        client.SetComSettings(devsim->TcpSettings());
     }
 
     std::uint16_t ReadCoils()

@@ -42,11 +42,11 @@
 #include <memory>
 #include <stdexcept>
 
+using app_test::CoilWrites;
 using app_test::DevsimRequest;
 using app_test::ServedRequests;
 using app_test::WritesAmong;
 using modbus_test::DevsimProcess;
-using modbus_test::LoopbackTcpSettings;
 using Monitor = CMonitorDialog;
 
 namespace {
@@ -72,16 +72,6 @@ char Letter(const QBrush& fill)
     return '?';
 }
 
-// The (coil, value) of every single-coil write the device served, in order.
-std::vector<std::pair<int, int>> CoilWrites(DevsimProcess& devsim)
-{
-    std::vector<std::pair<int, int>> writes;
-    for (const DevsimRequest& request : WritesAmong(ServedRequests(devsim)))
-        if (request.function == 5)
-            writes.emplace_back(request.address, request.words.empty() ? -1 : request.words[0]);
-    return writes;
-}
-
 class MonitorWindow : public ::testing::Test {
 protected:
     void TearDown() override { CBackgroundExecutor::Instance().WaitForPosted(); }
@@ -90,10 +80,9 @@ protected:
     // device. The window's client goes to it.
     std::unique_ptr<DevsimProcess> StartDevice(const QStringList& options, const QString& port = QStringLiteral("0"))
     {
-        auto devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:" + port} + options);
+        auto devsim = DevsimProcess::StartTcp(options, port);
         m_port = devsim->TcpPort();
-        EXPECT_FALSE(m_port.isEmpty()) << devsim->Output().toStdString();
-        client.SetComSettings(LoopbackTcpSettings(m_port));
+        client.SetComSettings(devsim->TcpSettings());
         return devsim;
     }
 

@@ -19,7 +19,6 @@
 
 using app_test::ServedRequests;
 using modbus_test::DevsimProcess;
-using modbus_test::LoopbackTcpSettings;
 
 namespace {
 
@@ -27,10 +26,8 @@ class MonitorPoll : public ::testing::Test {
 protected:
     std::unique_ptr<DevsimProcess> StartDevice(const QStringList& arguments)
     {
-        auto devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:0", "--verbose"} + arguments);
-        const QString port = devsim->TcpPort();
-        EXPECT_FALSE(port.isEmpty()) << devsim->Output().toStdString();
-        client.SetComSettings(LoopbackTcpSettings(port));
+        auto devsim = DevsimProcess::StartTcp(QStringList{"--verbose"} + arguments);
+        client.SetComSettings(devsim->TcpSettings());
         return devsim;
     }
 

@@ -61,7 +61,6 @@ public:
     static std::optional<Fault> Parse(const QString& text, QString* error);
 
     void Add(const Fault& fault) { m_faults.push_back(fault); }
-    bool IsEmpty() const { return m_faults.empty(); }
 
     // The most devices one process serves.
     static constexpr int kMostDevices = 64;

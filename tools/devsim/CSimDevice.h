@@ -27,7 +27,6 @@ public:
     static constexpr std::uint16_t kFirmwareRegister = 9617;  // major, minor, 0
     static constexpr std::uint16_t kWriteModeRegister = 1000;
     static constexpr std::uint16_t kStatusRegister = 25502;
-    static constexpr std::uint16_t kWirelessModeRegister = 1100;
 
     // Fills the register map of the model that the registry gives for the identity, each
     // parameter at its default value, then the identity registers. A code without a model

@@ -37,6 +37,8 @@ bool MakeRaw(int fd, speed_t speed)
     return ::tcsetattr(fd, TCSANOW, &attributes) == 0;
 }
 
+// The same table as the client's serial port, written again on purpose: the simulator is the
+// other end of the line, and a wrong speed shared by both ends would never show in the tests.
 speed_t SpeedCode(std::int32_t baud)
 {
     switch (baud) {

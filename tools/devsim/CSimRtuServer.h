@@ -21,7 +21,8 @@ class CSimRtuServer {
 public:
     using Log = std::function<void(const QString&)>;
 
-    // The CRC of the serial line, computed bit by bit (the client uses the standard's tables).
+    // The CRC of the serial line, computed bit by bit (the client uses the standard's tables):
+    // kept apart from the client's on purpose, so that a mistake in one shows against the other.
     static std::uint16_t Crc(std::span<const std::uint8_t> bytes);
 
     // A new pseudo-terminal pair; clients open Path(). The server keeps the client's side

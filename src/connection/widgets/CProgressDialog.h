@@ -38,7 +38,6 @@ public:
     void EndProgress();
     // Any thread: the user has pressed Cancel.
     bool IsCancelRequested() const { return m_cancel.load(); }
-    int GetMode() const { return m_mode; }
 
 public slots:
     // Enter does not end the window.
