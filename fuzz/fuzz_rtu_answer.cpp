@@ -9,10 +9,12 @@
 // ends the read at once instead of after the time-out.
 
 #include "FuzzLanguage.h"
+#include "FuzzRequest.h"
 
 #include "connection/ComSettings.h"
 #include "modbus/CException.h"
 #include "modbus/CFileDescriptor.h"
+#include "modbus/CModbusCrc.h"
 #include "modbus/CModbusInterface.h"
 
 #include <fcntl.h>
@@ -26,21 +28,6 @@
 #include <cstdint>
 #include <thread>
 #include <vector>
-
-namespace {
-
-std::uint16_t Crc(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (const std::uint8_t byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
-    }
-    return crc;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -62,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> answer(data + 2, data + size);
     if (data[0] & 0x08) {
-        const std::uint16_t crc = Crc(answer);
-        answer.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-        answer.push_back(static_cast<std::uint8_t>(crc >> 8));
+        CModbusCrc::Append(answer);
     }
     // The device: waits for the request, answers, hangs up.
     std::thread device([&] {
@@ -84,18 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.COMPortName = QString::fromLocal8Bit(name.data());
     settings.Baudrate = 5;
     client.SetComSettings(settings);
-    const std::uint16_t count = static_cast<std::uint16_t>(1 + data[1] % 125);
-    std::array<std::uint16_t, 125> registers{};
-    std::array<std::uint8_t, 250> bits{};
     try {
         client.Open();
-        switch (data[0] & 0x07) {
-        case 0: client.ReadHoldingRegisters(9600, count, registers); break;
-        case 1: client.ReadCoils(0, count, bits); break;
-        case 2: client.ReadDiscreteInputs(0, count, bits); break;
-        case 3: client.WriteMultipleRegisters(1000, count, registers); break;
-        default: client.WriteSingleCoil(3, (data[0] & 0x10) != 0); break;
-        }
+        RunFuzzRequest(client, data[0], data[1]);
     } catch (const CException&) {
     }
     client.Close();

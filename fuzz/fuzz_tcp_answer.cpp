@@ -8,6 +8,7 @@
 // count; the rest is the answer, MBAP header first.
 
 #include "FuzzLanguage.h"
+#include "FuzzRequest.h"
 
 #include "connection/ComSettings.h"
 #include "modbus/CException.h"
@@ -108,18 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.ServicePort = QString::number(server.Port());
     client.SetComSettings(settings);
 
-    const std::uint16_t count = static_cast<std::uint16_t>(1 + data[1] % 125);
-    std::array<std::uint16_t, 125> registers{};
-    std::array<std::uint8_t, 250> bits{};
     try {
         client.Open();
-        switch (data[0] & 0x07) {
-        case 0: client.ReadHoldingRegisters(9600, count, registers); break;
-        case 1: client.ReadCoils(0, count, bits); break;
-        case 2: client.ReadDiscreteInputs(0, count, bits); break;
-        case 3: client.WriteMultipleRegisters(1000, count, registers); break;
-        default: client.WriteSingleCoil(3, (data[0] & 0x10) != 0); break;
-        }
+        RunFuzzRequest(client, data[0], data[1]);
     } catch (const CException&) {
     }
     client.Close();
