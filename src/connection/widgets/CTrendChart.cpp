@@ -1,0 +1,226 @@
+#include "connection/widgets/CTrendChart.h"
+
+#include "connection/CTrendHistory.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kSpanMsecs = std::chrono::duration_cast<std::chrono::milliseconds>(CTrendHistory::kSpan).count();
+constexpr qint64 kGridMsecs = 2 * 60 * 1000;
+constexpr int kValueLines = 4;
+
+// Series colours: deep hues on a light background, light ones on a dark background.
+constexpr std::array<QRgb, 6> kOnLight{0x1565c0, 0xc62828, 0x2e7d32, 0x6a1b9a, 0xef6c00, 0x00838f};
+constexpr std::array<QRgb, 6> kOnDark{0x64b5f6, 0xff8a80, 0x81c784, 0xce93d8, 0xffb74d, 0x4dd0e1};
+
+struct Range {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void Take(double value)
+    {
+        if (std::isfinite(value)) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    }
+    bool IsEmpty() const { return low > high; }
+};
+
+// A range with room above and below, whose grid lines fall on round numbers.
+Range Rounded(Range range)
+{
+    if (range.IsEmpty())
+        return {0, 1};
+    if (range.high - range.low < 1) {
+        range.low -= 0.5;
+        range.high += 0.5;
+    }
+    const double rawStep = (range.high - range.low) / kValueLines;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rawStep)));
+    double step = magnitude;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0})
+        if ((step = factor * magnitude) >= rawStep)
+            break;
+    return {std::floor(range.low / step) * step, std::ceil(range.high / step) * step};
+}
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// The polyline of a series within `plot`, broken at every gap; a point between two gaps is a
+// dot, so that a single good poll between failures still shows.
+void DrawSeries(QPainter& painter, const TrendSeries& series, const QRectF& plot, qint64 first, Range range)
+{
+    const auto x = [&](qint64 msecs) { return plot.left() + plot.width() * static_cast<double>(msecs - first) / kSpanMsecs; };
+    const auto y = [&](double value) { return plot.bottom() - plot.height() * (value - range.low) / (range.high - range.low); };
+    QPainterPath path;
+    bool drawing = false;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const TrendPoint& point = series[i];
+        if (!std::isfinite(point.value) || point.msecs < first) {
+            drawing = false;
+            continue;
+        }
+        const QPointF at(x(point.msecs), y(point.value));
+        if (drawing) {
+            path.lineTo(at);
+        } else {
+            path.moveTo(at);
+            const bool alone = i + 1 >= series.size() || !std::isfinite(series[i + 1].value);
+            if (alone)
+                path.addEllipse(at, 1.5, 1.5);
+            drawing = true;
+        }
+    }
+    painter.drawPath(path);
+}
+
+} // namespace
+
+CTrendChart::CTrendChart(const CTrendHistory& history, QWidget* parent) : QWidget(parent), m_history(history)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QFontMetrics metrics(font());
+    setMinimumSize(metrics.averageCharWidth() * 60, metrics.height() * 12);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+CTrendChart::~CTrendChart() = default;
+
+void CTrendChart::SetLabels(const QHash<QString, QString>& labels)
+{
+    m_labels = labels;
+    update();
+}
+
+void CTrendChart::SetRoundTripLabel(const QString& label)
+{
+    m_roundTripLabel = label;
+}
+
+QString CTrendChart::LabelOf(const QString& name) const
+{
+    return m_labels.value(name, name);
+}
+
+QColor CTrendChart::SeriesColour(int k) const
+{
+    const bool dark = palette().color(QPalette::Base).lightness() < 128;
+    const auto& table = dark ? kOnDark : kOnLight;
+    return QColor::fromRgb(table[static_cast<std::size_t>(k) % table.size()]);
+}
+
+void CTrendChart::OnHistoryChanged()
+{
+    // Screen readers get the newest values in words; the picture is for the eye.
+    QStringList newest;
+    for (const QString& name : m_history.GetPlotted()) {
+        const TrendSeries& series = m_history.GetSeries(name);
+        const bool known = !series.empty() && std::isfinite(series.back().value);
+        newest << QStringLiteral("%1 %2").arg(LabelOf(name), known ? NumberText(series.back().value) : QStringLiteral("-"));
+    }
+    const TrendSeries& roundTrip = m_history.GetRoundTrip();
+    if (!roundTrip.empty() && std::isfinite(roundTrip.back().value))
+        newest << QStringLiteral("%1 %2").arg(m_roundTripLabel, NumberText(roundTrip.back().value));
+    const QString description = newest.join(QStringLiteral(", "));
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+    if (isVisible())
+        update();
+}
+
+void CTrendChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    painter.fillRect(rect(), colours.color(QPalette::Base));
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
+    const QStringList& plotted = m_history.GetPlotted();
+
+    Range values;
+    for (const QString& name : plotted)
+        for (const TrendPoint& point : m_history.GetSeries(name))
+            values.Take(point.value);
+    values = Rounded(values);
+    Range roundTrip;
+    roundTrip.Take(0);
+    for (const TrendPoint& point : m_history.GetRoundTrip())
+        roundTrip.Take(point.value);
+    roundTrip = Rounded(roundTrip);
+
+    int leftWidth = 0;
+    int rightWidth = 0;
+    for (int k = 0; k <= kValueLines; ++k) {
+        leftWidth = std::max(leftWidth, metrics.horizontalAdvance(NumberText(values.low + (values.high - values.low) * k / kValueLines)));
+        rightWidth = std::max(rightWidth, metrics.horizontalAdvance(NumberText(roundTrip.low + (roundTrip.high - roundTrip.low) * k / kValueLines)));
+    }
+    const int gap = metrics.averageCharWidth();
+    const QRectF plot(leftWidth + 2 * gap, 1.5 * line + gap, width() - leftWidth - rightWidth - 4 * gap, height() - 2.5 * line - 2 * gap);
+    if (plot.width() < 10 || plot.height() < 10)
+        return;
+
+    const qint64 newest = m_history.GetNewest().value_or(0);
+    const qint64 first = newest - kSpanMsecs;
+    const QColor text = colours.color(QPalette::Text);
+    QColor grid = colours.color(QPalette::Mid);
+
+    // The grid, the value labels on both sides and the clock times below.
+    painter.setPen(QPen(grid, 0, Qt::DotLine));
+    for (int k = 0; k <= kValueLines; ++k) {
+        const double y = plot.bottom() - plot.height() * k / kValueLines;
+        painter.setPen(QPen(grid, 0, Qt::DotLine));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(text);
+        painter.drawText(QRectF(0, y - line / 2.0, leftWidth + gap, line), Qt::AlignRight | Qt::AlignVCenter,
+                         NumberText(values.low + (values.high - values.low) * k / kValueLines));
+        painter.drawText(QRectF(plot.right() + gap, y - line / 2.0, rightWidth + gap, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         NumberText(roundTrip.low + (roundTrip.high - roundTrip.low) * k / kValueLines));
+    }
+    if (newest > 0) {
+        for (qint64 at = (first / kGridMsecs + 1) * kGridMsecs; at <= newest; at += kGridMsecs) {
+            const double x = plot.left() + plot.width() * static_cast<double>(at - first) / kSpanMsecs;
+            painter.setPen(QPen(grid, 0, Qt::DotLine));
+            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            painter.setPen(text);
+            const QString clock = QDateTime::fromMSecsSinceEpoch(at).toLocalTime().toString(QStringLiteral("HH:mm"));
+            painter.drawText(QRectF(x - 3 * line, plot.bottom() + gap / 2.0, 6 * line, line), Qt::AlignHCenter | Qt::AlignTop, clock);
+        }
+    }
+    painter.setPen(QPen(text, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+
+    // The legend above the plot: each series' colour and name, the round trip dashed.
+    qreal legendX = plot.left();
+    const auto legendEntry = [&](const QPen& pen, const QString& label) {
+        const qreal y = line * 0.75;
+        painter.setPen(pen);
+        painter.drawLine(QPointF(legendX, y), QPointF(legendX + 2 * line, y));
+        painter.setPen(text);
+        painter.drawText(QPointF(legendX + 2.5 * line, y + metrics.ascent() / 2.5), label);
+        legendX += 3.5 * line + metrics.horizontalAdvance(label);
+    };
+    const QColor roundTripColour = colours.color(QPalette::PlaceholderText);
+    for (int k = 0; k < plotted.size(); ++k)
+        legendEntry(QPen(SeriesColour(k), 2), LabelOf(plotted[k]));
+    legendEntry(QPen(roundTripColour, 1, Qt::DashLine), m_roundTripLabel);
+
+    painter.setClipRect(plot.adjusted(-2, -2, 2, 2));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(roundTripColour, 1, Qt::DashLine));
+    DrawSeries(painter, m_history.GetRoundTrip(), plot, first, roundTrip);
+    for (int k = 0; k < plotted.size(); ++k) {
+        painter.setPen(QPen(SeriesColour(k), 2));
+        DrawSeries(painter, m_history.GetSeries(plotted[k]), plot, first, values);
+    }
+}
