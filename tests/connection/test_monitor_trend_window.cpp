@@ -147,6 +147,15 @@ TEST_F(MonitorTrendWindow, RecordHasOneRowPerPollInTheColumnsOfKorvaCli)
     int recordedPolls = 0;
     Run([&] {
         ASSERT_TRUE(WaitForPolls(1));
+        // A file that cannot be created is said, with its path, and nothing records.
+        {
+            MessageBoxAnswer boxes;
+            const QString nowhere = directory.filePath(QStringLiteral("missing/record.csv"));
+            window->StartRecording(nowhere);
+            EXPECT_FALSE(window->IsRecording());
+            ASSERT_EQ(boxes.Texts().size(), 1);
+            EXPECT_TRUE(boxes.Texts().front().contains(nowhere)) << boxes.Texts().front().toStdString();
+        }
         ModalAnswer<QFileDialog> answer([&](QFileDialog& dialog) {
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
             EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("csv"));
