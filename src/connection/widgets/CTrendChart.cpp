@@ -13,7 +13,11 @@
 namespace {
 
 constexpr qint64 kSpanMsecs = std::chrono::duration_cast<std::chrono::milliseconds>(CTrendHistory::kSpan).count();
-constexpr qint64 kGridMsecs = 2 * 60 * 1000;
+// The time axis grows with the history, from a minute up to the whole span, so that the first
+// minutes of a session (an antenna being turned) fill the chart rather than its right edge.
+constexpr qint64 kShortestSpanMsecs = 60 * 1000;
+constexpr std::array<qint64, 4> kGridSteps{10 * 1000, 30 * 1000, 60 * 1000, 2 * 60 * 1000};
+constexpr qint64 kMostGridLines = 6;
 constexpr int kValueLines = 4;
 
 // Series colours: deep hues on a light background, light ones on a dark background.
@@ -58,9 +62,9 @@ QString NumberText(double value)
 
 // The polyline of a series within `plot`, broken at every gap; a point between two gaps is a
 // dot, so that a single good poll between failures still shows.
-void DrawSeries(QPainter& painter, const TrendSeries& series, const QRectF& plot, qint64 first, Range range)
+void DrawSeries(QPainter& painter, const TrendSeries& series, const QRectF& plot, qint64 first, qint64 span, Range range)
 {
-    const auto x = [&](qint64 msecs) { return plot.left() + plot.width() * static_cast<double>(msecs - first) / kSpanMsecs; };
+    const auto x = [&](qint64 msecs) { return plot.left() + plot.width() * static_cast<double>(msecs - first) / span; };
     const auto y = [&](double value) { return plot.bottom() - plot.height() * (value - range.low) / (range.high - range.low); };
     QPainterPath path;
     bool drawing = false;
@@ -170,7 +174,16 @@ void CTrendChart::paintEvent(QPaintEvent*)
         return;
 
     const qint64 newest = m_history.GetNewest().value_or(0);
-    const qint64 first = newest - kSpanMsecs;
+    const TrendSeries& polls = m_history.GetRoundTrip();
+    const qint64 span = std::clamp(polls.empty() ? 0 : newest - polls.front().msecs, kShortestSpanMsecs, kSpanMsecs);
+    const qint64 first = newest - span;
+    qint64 gridStep = kGridSteps.back();
+    for (const qint64 step : kGridSteps) {
+        if (span / step <= kMostGridLines) {
+            gridStep = step;
+            break;
+        }
+    }
     const QColor text = colours.color(QPalette::Text);
     QColor grid = colours.color(QPalette::Mid);
 
@@ -187,12 +200,13 @@ void CTrendChart::paintEvent(QPaintEvent*)
                          NumberText(roundTrip.low + (roundTrip.high - roundTrip.low) * k / kValueLines));
     }
     if (newest > 0) {
-        for (qint64 at = (first / kGridMsecs + 1) * kGridMsecs; at <= newest; at += kGridMsecs) {
-            const double x = plot.left() + plot.width() * static_cast<double>(at - first) / kSpanMsecs;
+        const QString format = gridStep < 60 * 1000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm");
+        for (qint64 at = (first / gridStep + 1) * gridStep; at <= newest; at += gridStep) {
+            const double x = plot.left() + plot.width() * static_cast<double>(at - first) / span;
             painter.setPen(QPen(grid, 0, Qt::DotLine));
             painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
             painter.setPen(text);
-            const QString clock = QDateTime::fromMSecsSinceEpoch(at).toLocalTime().toString(QStringLiteral("HH:mm"));
+            const QString clock = QDateTime::fromMSecsSinceEpoch(at).toLocalTime().toString(format);
             painter.drawText(QRectF(x - 3 * line, plot.bottom() + gap / 2.0, 6 * line, line), Qt::AlignHCenter | Qt::AlignTop, clock);
         }
     }
@@ -210,7 +224,10 @@ void CTrendChart::paintEvent(QPaintEvent*)
         painter.drawText(QPointF(legendX + 2.5 * line, y + metrics.ascent() / 2.5), label);
         legendX += 3.5 * line + metrics.horizontalAdvance(label);
     };
-    const QColor roundTripColour = colours.color(QPalette::PlaceholderText);
+    // Between the text and the background: quieter than the series, readable on any theme.
+    const QColor base = colours.color(QPalette::Base);
+    const QColor roundTripColour = QColor::fromRgbF(0.6f * text.redF() + 0.4f * base.redF(), 0.6f * text.greenF() + 0.4f * base.greenF(),
+                                                    0.6f * text.blueF() + 0.4f * base.blueF());
     for (int k = 0; k < plotted.size(); ++k)
         legendEntry(QPen(SeriesColour(k), 2), LabelOf(plotted[k]));
     legendEntry(QPen(roundTripColour, 1, Qt::DashLine), m_roundTripLabel);
@@ -218,9 +235,9 @@ void CTrendChart::paintEvent(QPaintEvent*)
     painter.setClipRect(plot.adjusted(-2, -2, 2, 2));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(roundTripColour, 1, Qt::DashLine));
-    DrawSeries(painter, m_history.GetRoundTrip(), plot, first, roundTrip);
+    DrawSeries(painter, m_history.GetRoundTrip(), plot, first, span, roundTrip);
     for (int k = 0; k < plotted.size(); ++k) {
         painter.setPen(QPen(SeriesColour(k), 2));
-        DrawSeries(painter, m_history.GetSeries(plotted[k]), plot, first, values);
+        DrawSeries(painter, m_history.GetSeries(plotted[k]), plot, first, span, values);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The monitor window's trend panel: the last ten minutes of the plotted parameters on the left
-// axis and the poll's round-trip time on the right one, drawn from a CTrendHistory that the
+// axis (the time axis spans what there is, from one minute up to ten) and the poll's round-trip
+// time on the right one, drawn from a CTrendHistory that the
 // window fills. A gap in a series (a failed poll, no signal) breaks its line. It repaints only
 // when the window tells it that a poll has ended, not with the 50 ms display steps.
 
