@@ -3,7 +3,7 @@
 #include "connection/CTrendHistory.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <array>
@@ -61,31 +61,45 @@ QString NumberText(double value)
 }
 
 // The polyline of a series within `plot`, broken at every gap; a point between two gaps is a
-// dot, so that a single good poll between failures still shows.
+// dot, so that a single good poll between failures still shows. Points that fall into the same
+// pixel column as the one before are left out unless they reach beyond it up or down: ten
+// minutes of polls are more points than the chart has columns, and each one drawn costs time
+// at every poll.
 void DrawSeries(QPainter& painter, const TrendSeries& series, const QRectF& plot, qint64 first, qint64 span, Range range)
 {
     const auto x = [&](qint64 msecs) { return plot.left() + plot.width() * static_cast<double>(msecs - first) / span; };
     const auto y = [&](double value) { return plot.bottom() - plot.height() * (value - range.low) / (range.high - range.low); };
-    QPainterPath path;
-    bool drawing = false;
-    for (std::size_t i = 0; i < series.size(); ++i) {
-        const TrendPoint& point = series[i];
+    QPolygonF line;
+    const auto flush = [&] {
+        if (line.size() == 1)
+            painter.drawEllipse(line.front(), 1.5, 1.5);
+        else if (line.size() > 1)
+            painter.drawPolyline(line);
+        line.clear();
+    };
+    int column = std::numeric_limits<int>::min();
+    double columnLow = 0;
+    double columnHigh = 0;
+    for (const TrendPoint& point : series) {
         if (!std::isfinite(point.value) || point.msecs < first) {
-            drawing = false;
+            flush();
+            column = std::numeric_limits<int>::min();
             continue;
         }
         const QPointF at(x(point.msecs), y(point.value));
-        if (drawing) {
-            path.lineTo(at);
+        const int pixel = static_cast<int>(at.x());
+        if (pixel == column && at.y() >= columnLow && at.y() <= columnHigh)
+            continue;
+        if (pixel != column) {
+            column = pixel;
+            columnLow = columnHigh = at.y();
         } else {
-            path.moveTo(at);
-            const bool alone = i + 1 >= series.size() || !std::isfinite(series[i + 1].value);
-            if (alone)
-                path.addEllipse(at, 1.5, 1.5);
-            drawing = true;
+            columnLow = std::min(columnLow, at.y());
+            columnHigh = std::max(columnHigh, at.y());
         }
+        line << at;
     }
-    painter.drawPath(path);
+    flush();
 }
 
 } // namespace
@@ -230,11 +244,11 @@ void CTrendChart::paintEvent(QPaintEvent*)
                                                     0.6f * text.blueF() + 0.4f * base.blueF());
     for (int k = 0; k < plotted.size(); ++k)
         legendEntry(QPen(SeriesColour(k), 2), LabelOf(plotted[k]));
-    legendEntry(QPen(roundTripColour, 1, Qt::DashLine), m_roundTripLabel);
+    legendEntry(QPen(roundTripColour, 1), m_roundTripLabel);
 
+    // Plain lines without antialiasing: the chart is drawn again at every poll.
     painter.setClipRect(plot.adjusted(-2, -2, 2, 2));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(roundTripColour, 1, Qt::DashLine));
+    painter.setPen(QPen(roundTripColour, 1));
     DrawSeries(painter, m_history.GetRoundTrip(), plot, first, span, roundTrip);
     for (int k = 0; k < plotted.size(); ++k) {
         painter.setPen(QPen(SeriesColour(k), 2));
