@@ -59,6 +59,18 @@ constexpr MessageKeyUse kMessageKeys[] = {
     // show no text.
     {"mon.activity", ""},
     {"mon.buzzer", ""},
+    // Monitor window: the trend panel (its switch, the chart's accessible name and second axis,
+    // the list's menu entry) and the record (its button in both states, the file dialog's
+    // title and filter); the record's write error with the file's path.
+    {"mon.trend", ""},
+    {"mon.trendchart", ""},
+    {"mon.rtt", ""},
+    {"mon.plot", ""},
+    {"mon.record", ""},
+    {"mon.recstop", ""},
+    {"mon.rectitle", ""},
+    {"mon.csvfilter", ""},
+    {"mon.recerr", "s"},
 
     // Every failed Modbus transaction: operation name, chunk address + 1, chunk count, and
     // the detail text of the error kind (one of the mbio.* texts below).

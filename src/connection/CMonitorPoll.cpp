@@ -9,6 +9,7 @@
 #include "modbus/CPrivateException.h"
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <span>
 
@@ -75,6 +76,7 @@ void CMonitorPoll::AbortIfStopped() const
 void CMonitorPoll::PollTask()
 {
     MonitorSnapshot next = GetSnapshot();
+    const auto began = std::chrono::steady_clock::now();
     try {
         ReadDevice(next);
         m_client.Close();
@@ -88,6 +90,8 @@ void CMonitorPoll::PollTask()
             next.errorText = error.ErrorText();
         }
     }
+    next.roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    next.endedAt = QDateTime::currentDateTimeUtc();
     const std::lock_guard lock(m_guard);
     m_snapshot = std::move(next);
 }

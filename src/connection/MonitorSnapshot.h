@@ -3,8 +3,10 @@
 // worked, the monitor-side model with every status parameter, and the four device values
 // behind the lamp panel. The monitor window and korva-cli monitor both show it.
 
+#include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -32,4 +34,8 @@ struct MonitorSnapshot {
     MonitorDeviceValues values;
     // Why the last poll failed; empty after a successful one. The window shows only "mon.err".
     QString errorText;
+    // When the last poll ended (UTC), and how long it took from the first request to its end;
+    // a failed poll's time runs to its failure. The trend and the record show both.
+    QDateTime endedAt;
+    std::chrono::milliseconds roundTrip{0};
 };

@@ -1,5 +1,7 @@
 #include "model/CDevInterface.h"
 
+#include <algorithm>
+
 CDevInterface::CDevInterface() = default;
 
 CDevInterface::~CDevInterface() = default;
@@ -44,11 +46,16 @@ const CParInterface& CDevInterface::GetAt(int index) const
 
 int CDevInterface::IndexOf(QStringView name) const
 {
+    return std::max(FindIndex(name), 0);
+}
+
+int CDevInterface::FindIndex(QStringView name) const
+{
     for (int i = 0; i < GetCount(); ++i) {
         if (QStringView(GetAt(i).GetDefinition().name) == name)
             return i;
     }
-    return 0;
+    return -1;
 }
 
 CParInterface& CDevInterface::GetParameter(QStringView name)

@@ -44,6 +44,8 @@ public:
     const CParInterface& GetAt(int index) const;
     // Index of the first parameter named `name` (exact comparison), 0 when there is none.
     int IndexOf(QStringView name) const;
+    // The index of the parameter `name`, or -1 when the model has none of that name.
+    int FindIndex(QStringView name) const;
     // The parameter named `name`, or the one at index 0 when there is none.
     CParInterface& GetParameter(QStringView name);
     const CParInterface& GetParameter(QStringView name) const;

@@ -13,15 +13,18 @@
 #include "ParameterListing.h"
 
 #include "connection/CMonitorPoll.h"
+#include "connection/CMonitorRecorder.h"
 #include "app/CReadDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
 #include "model/CDevInterface.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/CException.h"
 #include "modbus/CPrivateException.h"
 
 #include <QJsonDocument>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -37,6 +40,17 @@ std::vector<CCommandLine::KnownOption> DeviceOptions(std::initializer_list<CComm
 QString JoinLines(const QString& first, const QString& second)
 {
     return first.isEmpty() ? second : first + u'\n' + second;
+}
+
+// A record that cannot be written is a file error, not the device's.
+template <typename Step>
+void RecordOrFail(Step step)
+{
+    try {
+        step();
+    } catch (const CException& error) {
+        throw CCommandFailure(ExitFile, error.ErrorText());
+    }
 }
 
 } // namespace
@@ -83,13 +97,18 @@ int RunWrite(CCommandLine& line)
 
 int RunMonitor(CCommandLine& line)
 {
-    line.Parse(DeviceOptions({{"--once", false}, {"--json", false}}));
+    line.Parse(DeviceOptions({{"--once", false}, {"--json", false}, {"--csv", true}}));
     line.ExpectOperands(0, 0, QString());
     CModbusInterface client;
     ConnectClient(line, client);
     LoadLanguageOf(line);
     const bool once = line.Has(QStringLiteral("--once"));
     const bool json = line.Has(QStringLiteral("--json"));
+    // The record is created before the first poll, so that a file that cannot be written ends
+    // the command before it talks to the device.
+    std::optional<CMonitorRecorder> recorder;
+    if (line.Has(QStringLiteral("--csv")))
+        RecordOrFail([&] { recorder.emplace(RequiredValue(line, QStringLiteral("--csv"), QStringLiteral("FILE"))); });
 
     CMonitorPoll poll(client);
     const CInterruptWatcher watcher([&] { poll.Stop(); });
@@ -107,6 +126,8 @@ int RunMonitor(CCommandLine& line)
         if (poll.IsStopped())
             break;
         const MonitorSnapshot snapshot = poll.GetSnapshot();
+        if (recorder)
+            RecordOrFail([&] { recorder->Append(snapshot); });
         if (json)
             PrintOut(QString::fromUtf8(QJsonDocument(MonitorReportJson(snapshot)).toJson(QJsonDocument::Compact)) + u'\n');
         else

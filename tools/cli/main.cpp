@@ -29,7 +29,7 @@ const char* const kUsage = R"text(Usage:
   korva-cli set FILE NAME=VALUE [NAME=VALUE ...] [-o OUT]
   korva-cli read CONNECTION -o FILE
   korva-cli write FILE CONNECTION
-  korva-cli monitor CONNECTION [--once] [--json]
+  korva-cli monitor CONNECTION [--once] [--json] [--csv FILE]
   korva-cli discover [--timeout SECONDS] [--json]
   korva-cli diff FILE (CONNECTION | FILE2) [--json]
   korva-cli apply FILE (--targets LIST | --all-direct [--timeout SECONDS])
@@ -67,7 +67,9 @@ Commands:
   monitor   Prints what the monitor window shows after every poll (model, status, status
             values, lamps, buzzer, inputs), or after a failed poll only that it failed; polls
             again 500 ms after each one until interrupted, or once with --once. --json prints
-            one JSON object per poll.
+            one JSON object per poll. --csv records every poll in FILE as it comes, one row
+            each: time, state, every status value by name, coils, inputs, registers 25502 and
+            1100, round-trip time (the columns of the monitor window's Record...).
   discover  Lists the devices that answer on Ethernet (Direct) (MAC address, IPv4 address,
             model) until the time is up (default 3 seconds); says so when none answered.
   diff      Lists the parameters whose values differ between FILE and the connected device

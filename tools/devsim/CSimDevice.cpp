@@ -165,7 +165,20 @@ std::vector<std::uint8_t> CSimDevice::ReadRegisters(std::uint8_t function, std::
     std::vector<std::uint8_t> answer{function, static_cast<std::uint8_t>(2 * count)};
     for (std::uint16_t i = 0; i < count; ++i)
         PushWord(answer, m_store.Holding(static_cast<std::uint16_t>(address + i)));
+    for (CRegisterSweep& sweep : m_sweeps) {
+        if (sweep.GetAddress() >= address && sweep.GetAddress() - address < count) {
+            sweep.Advance();
+            m_store.SetHolding(sweep.GetAddress(), sweep.GetValue());
+        }
+    }
     return answer;
+}
+
+void CSimDevice::AddSweep(const CRegisterSweep& sweep)
+{
+    const std::lock_guard lock(m_guard);
+    m_sweeps.push_back(sweep);
+    m_store.SetHolding(sweep.GetAddress(), sweep.GetValue());
 }
 
 std::vector<std::uint8_t> CSimDevice::WriteCoil(std::span<const std::uint8_t> data)

@@ -4,6 +4,7 @@
 // remove their transport's framing. Every server thread goes through it, so it locks.
 
 #include "CRegisterStore.h"
+#include "CRegisterSweep.h"
 
 #include <QString>
 
@@ -44,6 +45,9 @@ public:
     // with lamps lit and inputs on.
     void SetLowBits(std::uint16_t coils, std::uint16_t inputs);
 
+    // A register that moves by itself at each read (see CRegisterSweep).
+    void AddSweep(const CRegisterSweep& sweep);
+
     // Test and script access to the data.
     std::uint16_t Holding(std::uint16_t address);
     void SetHolding(std::uint16_t address, std::uint16_t value);
@@ -62,6 +66,7 @@ private:
     std::mutex m_guard;
     Identity m_identity;
     CRegisterStore m_store;
+    std::vector<CRegisterSweep> m_sweeps;
     bool m_hasModel = false;
     QString m_modelName;
 };

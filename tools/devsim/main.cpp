@@ -3,6 +3,7 @@
 // it. It runs until SIGTERM or SIGINT and then exits 0.
 
 #include "CFaultPlan.h"
+#include "CRegisterSweep.h"
 #include "CSimDevice.h"
 #include "CSimDirectServer.h"
 #include "CSimRtuServer.h"
@@ -53,6 +54,12 @@ Faults (--fault, repeatable) make answers go wrong on purpose:
   #D: only the D-th TCP device, counting its own requests (ignore#3@5: the 5th
   request to the third device).
 
+Sweeps (--sweep, repeatable) make a holding register move by itself, as a signal strength
+does while an antenna is turned or an error counter on a noisy line:
+  ADDRESS:FROM:TO[:STEP]   each read of ADDRESS answers its value, which then moves STEP
+                           (default 1) toward TO and back toward FROM at either end
+  Example: --code 6014 --sweep 1317:-90:-40:5 turns the 920 MHz signal strength up and down.
+
 Example: try KORVA on this machine with one device on TCP port 5020:
   korva-devsim --tcp 127.0.0.1:5020 --code 6014 --model-text VK20C-4RYGB
 then choose "Ethernet (TCP/IP)", address 127.0.0.1, port 5020, in KORVA's connect dialog.
@@ -82,6 +89,7 @@ struct Options {
     CSimDirectServer::Node mac{0x02, 0x4B, 0x56, 0x00, 0x00, 0x01};
     int devices = 1;
     CFaultPlan faults;
+    std::vector<CRegisterSweep> sweeps;
     bool verbose = false;
     std::uint16_t coils = 0;
     std::uint16_t inputs = 0;
@@ -103,11 +111,12 @@ void Parse(const QCoreApplication& app, Options& options)
     const QCommandLineOption direct(QStringLiteral("direct"), QStringLiteral("Serve Ethernet (Direct) on UDP [HOST:]PORT (default host 0.0.0.0; port 0 picks a free one)."), QStringLiteral("[HOST:]PORT"));
     const QCommandLineOption mac(QStringLiteral("mac"), QStringLiteral("Node (MAC) address of the first Direct device (default 02:4b:56:00:00:01)."), QStringLiteral("MAC"));
     const QCommandLineOption devices(QStringLiteral("devices"), QStringLiteral("Number of devices, 1 to 64 (default 1): Direct devices on one port, TCP devices on consecutive ports."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption sweep(QStringLiteral("sweep"), QStringLiteral("Make a holding register move at each read; see above. Repeatable."), QStringLiteral("ADDRESS:FROM:TO[:STEP]"));
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Make answers go wrong; see above. Repeatable."), QStringLiteral("FAULT"));
     const QCommandLineOption coils(QStringLiteral("coils"), QStringLiteral("Coils 0-15 on at start, bit k for coil k (as in 0x0201: lamp 1 lit, lamp 2 blinking)."), QStringLiteral("MASK"), QStringLiteral("0"));
     const QCommandLineOption inputs(QStringLiteral("inputs"), QStringLiteral("Discrete inputs 0-15 on at start, bit k for input k."), QStringLiteral("MASK"), QStringLiteral("0"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Report every request on standard error."));
-    parser.addOptions({tcp, pty, tty, baud, direct, mac, devices, code, firmware, modelText, coils, inputs, fault, verbose});
+    parser.addOptions({tcp, pty, tty, baud, direct, mac, devices, code, firmware, modelText, coils, inputs, sweep, fault, verbose});
     parser.process(app);
 
     bool ok = false;
@@ -141,6 +150,13 @@ void Parse(const QCoreApplication& app, Options& options)
         if (!ok || mask > 0xFFFF)
             throw std::runtime_error("--" + option->names().constFirst().toStdString() + ": a number from 0 to 0xFFFF");
         *bits = static_cast<std::uint16_t>(mask);
+    }
+    for (const QString& text : parser.values(sweep)) {
+        QString error;
+        const std::optional<CRegisterSweep> parsed = CRegisterSweep::Parse(text, &error);
+        if (!parsed)
+            throw std::runtime_error(error.toStdString());
+        options.sweeps.push_back(*parsed);
     }
     for (const QString& text : parser.values(fault)) {
         QString error;
@@ -206,6 +222,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < options.devices; ++i) {
         devices.push_back(std::make_unique<CSimDevice>(options.identity));
         devices.back()->SetLowBits(options.coils, options.inputs);
+        for (const CRegisterSweep& moving : options.sweeps)
+            devices.back()->AddSweep(moving);
     }
     CSimDevice& device = *devices.front();
     if (!device.HasModel())

@@ -7,11 +7,18 @@
 #include "connection/widgets/CBuzzerSymbol.h"
 #include "connection/widgets/CColourSwatch.h"
 #include "connection/widgets/CLedIndicator.h"
+#include "connection/widgets/CTrendChart.h"
+#include "app/FileDialogFilter.h"
+#include "app/widgets/ErrorReport.h"
+#include "modbus/CException.h"
 #include "model/CDevInterface.h"
 #include "ui/CParameterListCtrl.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenu>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,7 +63,10 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
       m_list(new CParameterListCtrl(this)),
       m_commandSwitch(WithControlId(new QCheckBox(QStringLiteral("変更操作を有効にする"), this), kCommandSwitchId)),
       m_activityLamp(WithControlId(new CLedIndicator(this), kActivityLampId)),
-      m_status(WithControlId(new QLabel(this), kStatusId))
+      m_status(WithControlId(new QLabel(this), kStatusId)),
+      m_trendButton(new QPushButton(QStringLiteral("Trend"), this)),
+      m_recordButton(new QPushButton(QStringLiteral("Record..."), this)),
+      m_trendChart(new CTrendChart(m_trend, this))
 {
     setWindowTitle(QStringLiteral("KORVA"));
     setWindowIcon(ProgramIcon());
@@ -81,9 +91,29 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     side->addStretch();
     side->addLayout(statusRow);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(side);
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(m_list, 1);
+    controls->addLayout(side);
+
+    // Below the controls: the trend panel's switch, the record button and the panel.
+    m_trendButton->setCheckable(true);
+    m_trendButton->setChecked(true);
+    m_trendButton->setAutoDefault(false);
+    m_recordButton->setAutoDefault(false);
+    connect(m_trendButton, &QPushButton::toggled, this, &CMonitorDialog::ShowTrend);
+    connect(m_recordButton, &QPushButton::clicked, this, &CMonitorDialog::OnRecordButton);
+    auto* trendRow = new QHBoxLayout;
+    trendRow->addWidget(m_trendButton);
+    trendRow->addStretch();
+    trendRow->addWidget(m_recordButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addLayout(trendRow);
+    layout->addWidget(m_trendChart);
+
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CMonitorDialog::ShowPlotMenu);
 
     m_pollTimer.setSingleShot(true);
     m_pollTimer.setInterval(CMonitorPoll::kPollPause);
@@ -98,6 +128,8 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     for (QPushButton* button : m_buzzerButtons)
         setTabOrder(std::exchange(previous, button), button);
     setTabOrder(previous, m_commandSwitch);
+    setTabOrder(m_commandSwitch, m_trendButton);
+    setTabOrder(m_trendButton, m_recordButton);
 
     m_list->AddObserver(*this);
     m_proxy.Create();
@@ -213,6 +245,10 @@ void CMonitorDialog::InitDialog()
     const CResourceDatabase& database = CResourceDatabase::Instance();
     m_activityLamp->setAccessibleName(database.GetMessageText(u"mon.activity"));
     m_buzzerSymbol->setAccessibleName(database.GetMessageText(u"mon.buzzer"));
+    m_trendButton->setText(database.GetMessageText(u"mon.trend"));
+    m_recordButton->setText(database.GetMessageText(u"mon.record"));
+    m_trendChart->setAccessibleName(database.GetMessageText(u"mon.trendchart"));
+    m_trendChart->SetRoundTripLabel(database.GetMessageText(u"mon.rtt"));
     // The buttons of a row share their texts with every other row; their names say the row.
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
         const QString name = database.GetMessageText(QStringLiteral("lamp%1").arg(lamp));
@@ -276,6 +312,9 @@ void CMonitorDialog::OnPollEnded()
     m_display.OnPollEnded(snapshot.state);
     m_panel = CMonitorPanel(snapshot);
     m_pollTimer.start();
+    // A poll cut short by closing the window says nothing about the device.
+    if (!m_poll->IsStopped())
+        TakePollIntoTrendAndRecord(snapshot);
     // A failed poll locks the list; the greyed rows show at the repaint that follows.
     m_list->SetEditLock(snapshot.state == MonitorFailed);
     // An open editor stays open: the list takes the next poll's model once the edit is over.
@@ -287,11 +326,112 @@ void CMonitorDialog::OnPollEnded()
         const std::uint16_t code = snapshot.model->GetModelCode();
         // The rows are built again only for another model; otherwise only the value texts that
         // changed are rewritten.
-        m_list->SetDevice(snapshot.model, !m_listHasModel || code != m_lastModelCode);
+        const bool newModel = !m_listHasModel || code != m_lastModelCode;
+        m_list->SetDevice(snapshot.model, newModel);
+        if (newModel) {
+            QHash<QString, QString> labels;
+            for (int index = 0; index < snapshot.model->GetCount(); ++index)
+                labels.insert(snapshot.model->NameAt(index).toString(), snapshot.model->GetAt(index).GetName());
+            m_trendChart->SetLabels(labels);
+        }
         m_lastModelCode = code;
         m_listHasModel = true;
     } else {
         m_list->Refresh();
+    }
+}
+
+void CMonitorDialog::TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot)
+{
+    m_trend.Add(snapshot);
+    m_trendChart->OnHistoryChanged();
+    if (!m_recorder)
+        return;
+    try {
+        m_recorder->Append(snapshot);
+    } catch (const CException& error) {
+        // The rows written so far stay; the record ends here.
+        StopRecording();
+        ReportError(error, QMessageBox::Warning, this);
+    }
+}
+
+void CMonitorDialog::ShowTrend(bool shown)
+{
+    if (m_trendButton->isChecked() != shown)
+        m_trendButton->setChecked(shown);
+    m_trendChart->setVisible(shown);
+    if (shown)
+        m_trendChart->OnHistoryChanged();
+    // The window's size is fixed to what its controls need, with or without the panel.
+    layout()->activate();
+    setFixedSize(sizeHint());
+}
+
+void CMonitorDialog::OnRecordButton()
+{
+    if (m_recorder) {
+        StopRecording();
+        return;
+    }
+    const CResourceDatabase& database = CResourceDatabase::Instance();
+    QFileDialog dialog(this, database.GetMessageText(u"mon.rectitle"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = FileDialogFilters(database.GetMessageText(u"mon.csvfilter"));
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    StartRecording(dialog.selectedFiles().constFirst());
+}
+
+void CMonitorDialog::StartRecording(const QString& path)
+{
+    try {
+        m_recorder.emplace(path);
+    } catch (const CException& error) {
+        m_recorder.reset();
+        ReportError(error, QMessageBox::Warning, this);
+        return;
+    }
+    m_recordButton->setText(CResourceDatabase::Instance().GetMessageText(u"mon.recstop"));
+    m_recordButton->setToolTip(QDir::toNativeSeparators(path));
+}
+
+void CMonitorDialog::StopRecording()
+{
+    m_recorder.reset();
+    m_recordButton->setText(CResourceDatabase::Instance().GetMessageText(u"mon.record"));
+    m_recordButton->setToolTip(QString());
+}
+
+QString CMonitorDialog::ParameterOfRow(int row) const
+{
+    const std::shared_ptr<CDevInterface> model = m_poll ? m_poll->GetSnapshot().model : nullptr;
+    if (!model || row < 0)
+        return {};
+    for (int index = 0; index < model->GetCount(); ++index)
+        if (m_list->RowOfParameter(index) == row)
+            return CTrendHistory::IsPlottable(*model, index) ? model->NameAt(index).toString() : QString();
+    return {};
+}
+
+void CMonitorDialog::ShowPlotMenu(const QPoint& position)
+{
+    // A right click has selected the row under the pointer; the menu key acts on the selection.
+    const QString name = ParameterOfRow(m_list->GetSelectedRow());
+    QMenu menu(this);
+    QAction* plot = menu.addAction(CResourceDatabase::Instance().GetMessageText(u"mon.plot"));
+    plot->setCheckable(true);
+    plot->setChecked(!name.isEmpty() && m_trend.IsPlotted(name));
+    plot->setEnabled(!name.isEmpty());
+    if (menu.exec(m_list->viewport()->mapToGlobal(position)) == plot && !name.isEmpty()) {
+        m_trend.TogglePlotted(name);
+        if (!m_trendButton->isChecked())
+            ShowTrend(true);
+        m_trendChart->OnHistoryChanged();
     }
 }
 

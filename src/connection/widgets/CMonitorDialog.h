@@ -13,7 +13,9 @@
 #include "connection/CMonitorPoll.h"
 #include "connection/CObserver.h"
 #include "connection/CObserverProxyUI.h"
+#include "connection/CMonitorRecorder.h"
 #include "connection/CSimpleFunctor.h"
+#include "connection/CTrendHistory.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -28,6 +30,7 @@ class CColourSwatch;
 class CLedIndicator;
 class CModbusInterface;
 class CParameterListCtrl;
+class CTrendChart;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -90,6 +93,24 @@ public:
     bool IsPollRunning() const { return m_pollRunning; }
     CParameterListCtrl& GetList() const { return *m_list; }
 
+    // The trend panel below the controls, and what it shows.
+    const CTrendHistory& GetTrend() const { return m_trend; }
+    CTrendChart& GetTrendChart() const { return *m_trendChart; }
+    QPushButton& GetTrendButton() const { return *m_trendButton; }
+    // Shows or hides the trend panel; the window takes the size it needs.
+    void ShowTrend(bool shown);
+
+    // The record: every poll from now on goes to `path` as one CSV row. The record button asks
+    // for the path. A file that cannot be written is reported and nothing is recorded.
+    void StartRecording(const QString& path);
+    void StopRecording();
+    bool IsRecording() const { return m_recorder.has_value(); }
+    QPushButton& GetRecordButton() const { return *m_recordButton; }
+
+    // The list's context menu at `position` (in the list's viewport): "Plot" for the selected
+    // row, checked while the trend plots it; only numeric rows can be plotted.
+    void ShowPlotMenu(const QPoint& position);
+
 public slots:
     // Enter: edits the selected row when the list has the focus; never closes the window.
     void accept() override;
@@ -109,6 +130,10 @@ private:
     void PostPoll();
     void OnCommandSwitch();
     void ShowFrame();
+    void OnRecordButton();
+    void TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot);
+    // The parameter of value row `row` of the list, or an empty name.
+    QString ParameterOfRow(int row) const;
     QBrush LampBrush(int colour);
 
     CObserverProxyUI m_proxy;
@@ -146,4 +171,10 @@ private:
     QCheckBox* m_commandSwitch;
     CLedIndicator* m_activityLamp;
     QLabel* m_status;
+
+    CTrendHistory m_trend;
+    std::optional<CMonitorRecorder> m_recorder;
+    QPushButton* m_trendButton;
+    QPushButton* m_recordButton;
+    CTrendChart* m_trendChart;
 };

@@ -1,0 +1,34 @@
+#pragma once
+// Writes a monitor record while it runs: the header of CMonitorCsv before the first poll, then
+// one row per poll. Each row reaches the disk before Append returns (written, flushed and
+// synced), so that a crash or a power loss costs at most the row being written.
+
+#include "connection/CMonitorCsv.h"
+
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+class CMonitorRecorder {
+public:
+    // Creates `path`, or empties it. Throws CPrivateException ("mon.recerr") when it cannot.
+    explicit CMonitorRecorder(const QString& path);
+    CMonitorRecorder(const CMonitorRecorder&) = delete;
+    CMonitorRecorder& operator=(const CMonitorRecorder&) = delete;
+
+    // Writes the snapshot's row; the columns are fixed by the first snapshot's model. Throws
+    // CPrivateException ("mon.recerr") when the file cannot take it (a full disk, a removed
+    // medium); the record stays readable up to the row before.
+    void Append(const MonitorSnapshot& snapshot);
+
+    QString GetPath() const { return m_file.fileName(); }
+    int GetRowCount() const { return m_rows; }
+
+private:
+    void Write(const QString& line);
+
+    QFile m_file;
+    std::optional<CMonitorCsv> m_columns;
+    int m_rows = 0;
+};

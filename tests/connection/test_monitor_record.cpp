@@ -1,0 +1,121 @@
+// ctest-label: integration
+// The monitor record against korva-devsim, read back with Python's csv module: one row per
+// poll in the columns of CMonitorCsv, failed polls as rows of state "error" whose device cells
+// are empty, texts with commas and quotes intact, and a file that cannot be written refused.
+
+#include "CsvFile.h"
+#include "TestProfile.h"
+#include "../modbus/DevsimProcess.h"
+#include "../modbus/ModbusTestSupport.h"
+
+#include "connection/CMonitorPoll.h"
+#include "connection/CMonitorRecorder.h"
+#include "model/CDevInterface.h"
+#include "modbus/CModbusInterface.h"
+#include "modbus/CPrivateException.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+using csv_test::ReadCsv;
+using modbus_test::DevsimProcess;
+using modbus_test::LoopbackTcpSettings;
+
+namespace {
+
+// The 920 MHz model's record: its status values, then the words and the round trip.
+const QStringList k920Columns{
+    "time", "state", "model", "serial", "firmver", "tag", "w920firmver", "mac", "rpanid", "rch", "rsadrs", "rnetname",
+    "actled", "lonlyled", "rssi", "tx485ok", "rx485ok", "rx485err", "coils", "inputs", "status25502", "mode1100",
+    "roundtrip_ms"};
+
+class MonitorRecord : public ::testing::Test {
+protected:
+    std::unique_ptr<DevsimProcess> StartDevice(const QStringList& arguments)
+    {
+        auto devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:0"} + arguments);
+        const QString port = devsim->TcpPort();
+        EXPECT_FALSE(port.isEmpty()) << devsim->Output().toStdString();
+        client.SetComSettings(LoopbackTcpSettings(port));
+        return devsim;
+    }
+
+    TestProfile profile;
+    CModbusInterface client;
+    QTemporaryDir directory;
+};
+
+} // namespace
+
+TEST_F(MonitorRecord, OneRowPerPollReadBackByAnotherReader)
+{
+    // Requests 40 to 42 fail, more than the client's retry covers: one poll fails.
+    auto devsim = StartDevice({"--code", "6014", "--coils", "0x0005", "--sweep", "1317:-90:-40:10", "--fault", "exception:4@40",
+                               "--fault", "exception:4@41", "--fault", "exception:4@42"});
+    // A tag with a comma, quotes and a Japanese text: the cells must come back whole.
+    const QByteArray tag = QStringLiteral("Line 3, \"north\" 北").toUtf8();
+    {
+        std::vector<std::uint16_t> words(16, 0);
+        for (int i = 0; i < tag.size(); ++i)
+            words[static_cast<std::size_t>(i / 2)] |= static_cast<std::uint16_t>(static_cast<std::uint8_t>(tag[i]) << (i % 2 ? 8 : 0));
+        client.Open();
+        client.WriteMultipleRegisters(9628, 16, words);
+        client.Close();
+    }
+
+    const QString path = directory.filePath(QStringLiteral("record.csv"));
+    CMonitorPoll poll(client);
+    std::vector<MonitorSnapshot> polls;
+    {
+        CMonitorRecorder recorder(path);
+        for (int k = 0; k < 10; ++k) {
+            poll.PollTask();
+            polls.push_back(poll.GetSnapshot());
+            recorder.Append(polls.back());
+        }
+        EXPECT_EQ(recorder.GetRowCount(), 10);
+    }
+
+    const auto rows = ReadCsv(path);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), polls.size() + 1);
+    // The first poll reached the device: its model gave the columns.
+    ASSERT_EQ(polls.front().state, MonitorOk);
+    EXPECT_EQ(rows->front(), k920Columns);
+    const auto column = [](const char* name) { return static_cast<qsizetype>(k920Columns.indexOf(QString::fromLatin1(name))); };
+
+    int failed = 0;
+    QDateTime previous;
+    for (std::size_t k = 0; k < polls.size(); ++k) {
+        const QStringList& row = (*rows)[k + 1];
+        SCOPED_TRACE("poll " + std::to_string(k));
+        ASSERT_EQ(row.size(), k920Columns.size());
+        const QDateTime time = QDateTime::fromString(row[0], Qt::ISODateWithMs);
+        EXPECT_TRUE(time.isValid() && time.timeSpec() == Qt::UTC) << row[0].toStdString();
+        EXPECT_TRUE(row[0].endsWith(u'Z'));
+        EXPECT_TRUE(!previous.isValid() || time >= previous);
+        previous = time;
+        EXPECT_EQ(row[column("roundtrip_ms")], QString::number(polls[k].roundTrip.count()));
+        if (polls[k].state == MonitorFailed) {
+            ++failed;
+            EXPECT_EQ(row[1], QStringLiteral("error"));
+            // Nothing is known of the device: no old values, no zeros.
+            for (const char* name : {"model", "rssi", "tx485ok", "coils", "status25502"})
+                EXPECT_EQ(row[column(name)], QString()) << name;
+            continue;
+        }
+        EXPECT_EQ(row[1], QStringLiteral("ok"));
+        EXPECT_EQ(row[column("tag")], QString::fromUtf8(tag));
+        EXPECT_EQ(row[column("rssi")], polls[k].model->GetParameter(u"rssi").GetText());
+        EXPECT_EQ(row[column("coils")], QStringLiteral("5"));
+        EXPECT_EQ(row[column("firmver")], QStringLiteral("1.0.0"));
+    }
+    EXPECT_EQ(failed, 1);
+}
+
+TEST_F(MonitorRecord, AFileThatCannotBeWrittenIsRefused)
+{
+    EXPECT_THROW(CMonitorRecorder(directory.filePath(QStringLiteral("no-such-directory/record.csv"))), CPrivateException);
+}
