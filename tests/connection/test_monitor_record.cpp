@@ -21,7 +21,6 @@
 
 using csv_test::ReadCsv;
 using modbus_test::DevsimProcess;
-using modbus_test::LoopbackTcpSettings;
 
 namespace {
 
@@ -35,10 +34,8 @@ class MonitorRecord : public ::testing::Test {
 protected:
     std::unique_ptr<DevsimProcess> StartDevice(const QStringList& arguments)
     {
-        auto devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:0"} + arguments);
-        const QString port = devsim->TcpPort();
-        EXPECT_FALSE(port.isEmpty()) << devsim->Output().toStdString();
-        client.SetComSettings(LoopbackTcpSettings(port));
+        auto devsim = DevsimProcess::StartTcp(arguments);
+        client.SetComSettings(devsim->TcpSettings());
         return devsim;
     }
 

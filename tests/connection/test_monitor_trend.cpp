@@ -19,7 +19,6 @@
 #include <cmath>
 
 using modbus_test::DevsimProcess;
-using modbus_test::LoopbackTcpSettings;
 
 namespace {
 
@@ -27,10 +26,8 @@ class MonitorTrend : public ::testing::Test {
 protected:
     std::unique_ptr<DevsimProcess> StartDevice(const QStringList& arguments)
     {
-        auto devsim = std::make_unique<DevsimProcess>(QStringList{"--tcp", "127.0.0.1:0"} + arguments);
-        const QString port = devsim->TcpPort();
-        EXPECT_FALSE(port.isEmpty()) << devsim->Output().toStdString();
-        client.SetComSettings(LoopbackTcpSettings(port));
+        auto devsim = DevsimProcess::StartTcp(arguments);
+        client.SetComSettings(devsim->TcpSettings());
         return devsim;
     }
 
