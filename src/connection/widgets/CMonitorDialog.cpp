@@ -432,6 +432,8 @@ void CMonitorDialog::ShowPlotMenu(const QPoint& position)
         if (!m_trendButton->isChecked())
             ShowTrend(true);
         m_trendChart->OnHistoryChanged();
+        // The user's own choice shows at once, not after the chart's pause between polls.
+        m_trendChart->update();
     }
 }
 

@@ -19,6 +19,7 @@ constexpr qint64 kShortestSpanMsecs = 60 * 1000;
 constexpr std::array<qint64, 4> kGridSteps{10 * 1000, 30 * 1000, 60 * 1000, 2 * 60 * 1000};
 constexpr qint64 kMostGridLines = 6;
 constexpr int kValueLines = 4;
+constexpr std::chrono::milliseconds kRepaintPause{1000};
 
 // Series colours: deep hues on a light background, light ones on a dark background.
 constexpr std::array<QRgb, 6> kOnLight{0x1565c0, 0xc62828, 0x2e7d32, 0x6a1b9a, 0xef6c00, 0x00838f};
@@ -64,17 +65,27 @@ QString NumberText(double value)
 // dot, so that a single good poll between failures still shows. Points that fall into the same
 // pixel column as the one before are left out unless they reach beyond it up or down: ten
 // minutes of polls are more points than the chart has columns, and each one drawn costs time
-// at every poll.
-void DrawSeries(QPainter& painter, const TrendSeries& series, const QRectF& plot, qint64 first, qint64 span, Range range)
+// at every poll. A thick line is a thin (cosmetic) one drawn twice, a pixel apart: a pen wider
+// than one pixel goes through the general stroker, which computes every joint's angle and costs
+// ten times as much.
+void DrawSeries(QPainter& painter, const TrendSeries& series, const QRectF& plot, qint64 first, qint64 span, Range range, bool thick)
 {
     const auto x = [&](qint64 msecs) { return plot.left() + plot.width() * static_cast<double>(msecs - first) / span; };
     const auto y = [&](double value) { return plot.bottom() - plot.height() * (value - range.low) / (range.high - range.low); };
     QPolygonF line;
     const auto flush = [&] {
-        if (line.size() == 1)
+        if (line.size() == 1) {
+            painter.setBrush(painter.pen().color());
             painter.drawEllipse(line.front(), 1.5, 1.5);
-        else if (line.size() > 1)
+            painter.setBrush(Qt::NoBrush);
+        }
+        else if (line.size() > 1) {
             painter.drawPolyline(line);
+            if (thick) {
+                line.translate(0, 1);
+                painter.drawPolyline(line);
+            }
+        }
         line.clear();
     };
     int column = std::numeric_limits<int>::min();
@@ -110,6 +121,15 @@ CTrendChart::CTrendChart(const CTrendHistory& history, QWidget* parent) : QWidge
     const QFontMetrics metrics(font());
     setMinimumSize(metrics.averageCharWidth() * 60, metrics.height() * 12);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_repaintPause.setSingleShot(true);
+    m_repaintPause.setInterval(kRepaintPause);
+    connect(&m_repaintPause, &QTimer::timeout, this, [this] {
+        if (m_repaintDue) {
+            m_repaintDue = false;
+            update();
+            m_repaintPause.start();
+        }
+    });
 }
 
 CTrendChart::~CTrendChart() = default;
@@ -152,8 +172,15 @@ void CTrendChart::OnHistoryChanged()
     const QString description = newest.join(QStringLiteral(", "));
     if (accessibleDescription() != description)
         setAccessibleDescription(description);
-    if (isVisible())
+    if (!isVisible())
+        return;
+    // The first change after a quiet second shows at once; later ones wait for the pause.
+    if (m_repaintPause.isActive()) {
+        m_repaintDue = true;
+    } else {
         update();
+        m_repaintPause.start();
+    }
 }
 
 void CTrendChart::paintEvent(QPaintEvent*)
@@ -248,10 +275,10 @@ void CTrendChart::paintEvent(QPaintEvent*)
 
     // Plain lines without antialiasing: the chart is drawn again at every poll.
     painter.setClipRect(plot.adjusted(-2, -2, 2, 2));
-    painter.setPen(QPen(roundTripColour, 1));
-    DrawSeries(painter, m_history.GetRoundTrip(), plot, first, span, roundTrip);
+    painter.setPen(QPen(roundTripColour, 0));
+    DrawSeries(painter, m_history.GetRoundTrip(), plot, first, span, roundTrip, false);
     for (int k = 0; k < plotted.size(); ++k) {
-        painter.setPen(QPen(SeriesColour(k), 2));
-        DrawSeries(painter, m_history.GetSeries(plotted[k]), plot, first, span, values);
+        painter.setPen(QPen(SeriesColour(k), 0));
+        DrawSeries(painter, m_history.GetSeries(plotted[k]), plot, first, span, values, true);
     }
 }
