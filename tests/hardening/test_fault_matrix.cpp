@@ -117,6 +117,8 @@ constexpr std::array kRows = std::to_array<Row>({
     {"badcrc@4",              Rtu,    EveryOperation, Completed,     2, nullptr},
     {"badcrc%1",              Rtu,    EveryOperation, Failed,        3, "mbio.crcerr"},
     {"split",                 Rtu,    EveryOperation, Completed,     1, nullptr},
+    // The second half comes after the read time-out and spoils the retry's answer as well.
+    {"split:1500@4",          Rtu,    ReadAll | MonitorPoll, Completed, 3, nullptr},
     {"close",                 Rtu,    EveryOperation, NotApplicable, 0, "no connection on a serial line"},
     {"garbage@4",             Rtu,    EveryOperation, Completed,     2, nullptr},
     {"garbage%1",             Rtu,    EveryOperation, Failed,        3, "mbio.crcerr"},
