@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -145,6 +146,7 @@ void CModbusTcpTransport::Connect(const ComSettings& settings)
 std::uint16_t CModbusTcpTransport::SendRequest(std::span<const std::uint8_t> request)
 {
     const std::uint16_t id = ++s_transactionCounter;
+    m_lastId = id;
     std::vector<std::uint8_t> frame;
     frame.reserve(6 + request.size());
     frame.push_back(static_cast<std::uint8_t>(id >> 8));
@@ -176,11 +178,42 @@ void CModbusTcpTransport::SetResponseTimeout(std::chrono::milliseconds, std::siz
 
 ModbusReply CModbusTcpTransport::ReceiveResponse(std::size_t, DirectAnswer*)
 {
-    ModbusReply reply;
+    // One watchdog time for the whole receive, late answers passed over included.
     BlockingCall call(m_cancel, m_watchdog.get(), m_watchdogTime);
+    for (;;) {
+        bool silent = false;
+        ModbusReply reply = ReceiveFrame(silent);
+        if (silent) {
+            // The answer may yet come, after the next request: it must not pass for that one's.
+            m_owed.push_back(m_lastId);
+            constexpr std::size_t kMostOwed = 16;
+            if (m_owed.size() > kMostOwed)
+                m_owed.erase(m_owed.begin());
+            return reply;
+        }
+        // Only a whole frame is known to be over; anything else leaves the stream in doubt.
+        if (reply.outcome != ModbusReply::Outcome::Complete || reply.transactionId == m_lastId
+            || !TakeOwed(reply.transactionId))
+            return reply;
+    }
+}
 
+bool CModbusTcpTransport::TakeOwed(std::uint16_t id)
+{
+    const auto owed = std::find(m_owed.begin(), m_owed.end(), id);
+    if (owed == m_owed.end())
+        return false;
+    m_owed.erase(owed);
+    return true;
+}
+
+ModbusReply CModbusTcpTransport::ReceiveFrame(bool& silent)
+{
+    ModbusReply reply;
     std::array<std::uint8_t, 6> header{};
-    if (ReadExact(header) < header.size())
+    const std::size_t headerBytes = ReadExact(header);
+    silent = headerBytes == 0;
+    if (headerBytes < header.size())
         return reply;
     reply.transactionId = static_cast<std::uint16_t>((header[0] << 8) | header[1]);
     reply.protocolId = static_cast<std::uint16_t>((header[2] << 8) | header[3]);

@@ -4,7 +4,10 @@
 //
 // TCP is a byte stream, so an answer is read in stages: the 6-byte header, then exactly the
 // length it announces. Bytes that wait on the socket before a request (a late answer to an
-// exchange already given up) are discarded, so they never pass for the next answer.
+// exchange already given up) are discarded, so they never pass for the next answer. A late
+// answer that comes only after the next request has gone out is passed over by its transaction
+// identifier: it belongs to a request whose receive got nothing, and the answer of the request
+// in hand follows it.
 
 #include "modbus/CFileDescriptor.h"
 #include "modbus/CModbusTransport.h"
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 struct ComSettings;
 class CCancelEvent;
@@ -48,6 +52,10 @@ private:
     // call is cancelled. Returns the number of bytes read.
     std::size_t ReadExact(std::span<std::uint8_t> buffer);
     void DiscardWaitingInput();
+    // One frame as it comes; `silent` tells whether not even a byte of it came.
+    ModbusReply ReceiveFrame(bool& silent);
+    // Whether `id` is that of a request still owed its answer; forgets it when it is.
+    bool TakeOwed(std::uint16_t id);
 
     static std::atomic<std::uint16_t> s_transactionCounter;
 
@@ -55,4 +63,7 @@ private:
     CFileDescriptor m_socket;
     std::chrono::milliseconds m_watchdogTime = kWatchdogTime;
     std::unique_ptr<CTimerThread> m_watchdog;
+    std::uint16_t m_lastId = 0;
+    // Requests whose receive got nothing at all, latest last: their answers may still come.
+    std::vector<std::uint16_t> m_owed;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The requests a korva-devsim started with --verbose has served, read back from its report
-// lines ("korva-devsim: tcp: request 01 10 03 e8 00 01 02 00 01"), so that a test can check
-// what reached the device and in which order.
+// lines ("korva-devsim: tcp: request 01 10 03 e8 00 01 02 00 01", "korva-devsim: direct: request
+// from HOST:PORT node N for N: 01 03 25 80 00 01"), so that a test can check what reached the
+// device and in which order.
 
 #include "../modbus/DevsimProcess.h"
 
@@ -20,8 +21,11 @@ struct DevsimRequest {
     // Function 16: the registers written; functions 5 and 6: the value written (0xFF00 for a
     // coil switched on).
     std::vector<std::uint16_t> words;
+    // Registers or bits asked for or written; 1 for functions 5 and 6.
+    std::uint16_t count = 0;
 
     bool IsWrite() const { return function == 5 || function == 6 || function == 15 || function == 16; }
+    bool operator==(const DevsimRequest&) const = default;
 };
 
 // Everything the simulator has reported up to now. A client's transaction has ended only after
@@ -43,9 +47,10 @@ inline QString TcpDeviceSource(int number)
 // `source`: a pattern for the start of the report lines to take (TcpDeviceSource for one
 // device of several).
 inline std::vector<DevsimRequest> ServedRequests(modbus_test::DevsimProcess& devsim,
-                                                 const QString& source = QStringLiteral("(?:tcp|rtu)"))
+                                                 const QString& source = QStringLiteral("(?:tcp|rtu|direct)"))
 {
-    const QRegularExpression line(QStringLiteral("%1: request ((?:[0-9a-f]{2} ?)+)$").arg(source),
+    // Direct reports name the sender and the nodes before the request.
+    const QRegularExpression line(QStringLiteral("%1: request (?:from \\S+ node \\S+ for \\S+: )?((?:[0-9a-f]{2} ?)+)$").arg(source),
                                   QRegularExpression::MultilineOption);
     std::vector<DevsimRequest> requests;
     for (auto it = line.globalMatch(DrainOutput(devsim)); it.hasNext();) {
@@ -58,6 +63,10 @@ inline std::vector<DevsimRequest> ServedRequests(modbus_test::DevsimProcess& dev
         DevsimRequest request;
         request.function = bytes[1];
         request.address = static_cast<std::uint16_t>((bytes[2] << 8) | bytes[3]);
+        if (request.function == 5 || request.function == 6)
+            request.count = 1;
+        else if (bytes.size() >= 6)
+            request.count = static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]);
         // The byte count bounds the data: an RTU report goes on with the CRC.
         if ((request.function == 5 || request.function == 6) && bytes.size() >= 6)
             request.words.push_back(static_cast<std::uint16_t>((bytes[4] << 8) | bytes[5]));

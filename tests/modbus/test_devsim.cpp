@@ -123,6 +123,27 @@ TEST_F(Devsim, KeepsWhatIsWrittenAndShowsItsModelText)
     EXPECT_EQ(devsim.Stop(SIGINT), 0);
 }
 
+// "ignore" answers a register write as done and stores nothing, on either transport; the next
+// write is stored again.
+TEST_F(Devsim, AnIgnoredWriteIsAnsweredButNotStored)
+{
+    DevsimProcess devsim({"--tcp", "127.0.0.1:0", "--pty", "--fault", "ignore@1", "--fault", "ignore@3"});
+    const std::uint16_t one[] = {1};
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "on the pty" : "on TCP");
+        if (serial)
+            OpenPty(devsim);
+        else
+            OpenTcp(devsim);
+        EXPECT_EQ(ErrorOf([&] { client.WriteMultipleRegisters(1000, 1, one); }), QStringLiteral("(no error)"));
+        EXPECT_EQ(Read(1000, 1), std::vector<std::uint16_t>{0});
+        client.Close();
+    }
+    OpenTcp(devsim);
+    client.WriteMultipleRegisters(1000, 1, one);
+    EXPECT_EQ(Read(1000, 1), std::vector<std::uint16_t>{1});
+}
+
 // A device can start with lamps lit and inputs on, for demonstrations of the monitor.
 TEST_F(Devsim, StartsWithTheCoilsAndInputsItIsGiven)
 {

@@ -114,6 +114,17 @@ TEST_F(DevsimDirect, InjectedFaultsReachTheClientAsTheirErrors)
     }
 }
 
+TEST_F(DevsimDirect, AnIgnoredWriteIsAnsweredButNotStored)
+{
+    DevsimProcess devsim({"--direct", "127.0.0.1:0", "--code", "6001", "--fault", "ignore@1"});
+    Open(devsim, kEveryDevice);
+    const std::uint16_t one[] = {1};
+    EXPECT_EQ(ErrorOf([&] { client.WriteMultipleRegisters(1000, 1, one); }), QStringLiteral("(no error)"));
+    EXPECT_EQ(ReadOne(1000), 0);
+    client.WriteMultipleRegisters(1000, 1, one);
+    EXPECT_EQ(ReadOne(1000), 1);
+}
+
 TEST_F(DevsimDirect, TheDirectOptionsAreCheckedAndDocumented)
 {
     const QString program = QStringLiteral(KORVA_PROGRAM_DIR "/korva-devsim");

@@ -6,7 +6,7 @@
 //   KIND[:VALUE][@N | %N][#D]
 //     silence          no answer at all
 //     delay:MS         the answer comes MS milliseconds late
-//     txid             the answer carries the previous transaction identifier (TCP)
+//     txid             the answer carries the previous transaction identifier (TCP, Direct)
 //     exception:CODE   an exception answer with CODE instead of the data
 //     short            the answer's last byte is missing (its framing says so)
 //     badcrc           the answer's CRC is wrong (RTU)

@@ -129,6 +129,14 @@ std::vector<std::uint8_t> CSimDevice::Process(std::span<const std::uint8_t> requ
     }
 }
 
+std::vector<std::uint8_t> CSimDevice::ProcessIgnoringWrites(std::span<const std::uint8_t> request)
+{
+    // The answer a stored write gets: function, address and count.
+    if (request.size() >= 5 && request[0] == 0x10)
+        return {request.begin(), request.begin() + 5};
+    return Process(request);
+}
+
 std::vector<std::uint8_t> CSimDevice::ReadBits(std::uint8_t function, std::span<const std::uint8_t> data)
 {
     if (data.size() != 4)

@@ -40,6 +40,9 @@ public:
 
     // The answer PDU to a request PDU; an exception answer for what the device cannot do.
     std::vector<std::uint8_t> Process(std::span<const std::uint8_t> request);
+    // The same, except that a register write (function 16) is answered as done without being
+    // stored: a device that drops writes while saying it took them (the "ignore" fault).
+    std::vector<std::uint8_t> ProcessIgnoringWrites(std::span<const std::uint8_t> request);
 
     // Coils and discrete inputs 0 to 15 that are on (bit k: number k), for a device that starts
     // with lamps lit and inputs on.

@@ -183,6 +183,8 @@ void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr
         std::vector<std::uint8_t> pdu;
         if (effects.exception)
             pdu = {static_cast<std::uint8_t>(request[0] | 0x80), *effects.exception};
+        else if (effects.ignoreWrite)
+            pdu = member->device->ProcessIgnoringWrites(request);
         else
             pdu = member->device->Process(request);
         if (effects.shortAnswer && pdu.size() > 1)

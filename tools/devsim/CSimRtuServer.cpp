@@ -219,6 +219,8 @@ void CSimRtuServer::Answer(const std::vector<std::uint8_t>& request)
     std::vector<std::uint8_t> pdu;
     if (effects.exception)
         pdu = {static_cast<std::uint8_t>(request[1] | 0x80), *effects.exception};
+    else if (effects.ignoreWrite)
+        pdu = m_device.ProcessIgnoringWrites(std::span(request).subspan(1));
     else
         pdu = m_device.Process(std::span(request).subspan(1));
     // Unit 0 is a broadcast: done, never answered.

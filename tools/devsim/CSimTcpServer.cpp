@@ -182,9 +182,8 @@ void CSimTcpServer::Serve(int fd)
         std::vector<std::uint8_t> pdu;
         if (effects.exception)
             pdu = {static_cast<std::uint8_t>(body[1] | 0x80), *effects.exception};
-        else if (effects.ignoreWrite && body.size() >= 6 && body[1] == 0x10)
-            // The answer a stored write gets: function, address and count.
-            pdu.assign(body.begin() + 1, body.begin() + 6);
+        else if (effects.ignoreWrite)
+            pdu = m_device.ProcessIgnoringWrites(std::span(body).subspan(1));
         else
             pdu = m_device.Process(std::span(body).subspan(1));
         if (effects.shortAnswer && pdu.size() > 1)

@@ -39,7 +39,7 @@ Faults (--fault, repeatable) make answers go wrong on purpose:
   KIND[:VALUE][@N | %N][#D]
     silence          no answer at all
     delay:MS         the answer comes MS milliseconds late
-    txid             the answer carries the previous transaction identifier (TCP)
+    txid             the answer carries the previous transaction identifier (TCP, Direct)
     exception:CODE   an exception answer with CODE
     short            the answer's last byte is missing
     badcrc           the answer's CRC is wrong (RTU)
@@ -48,7 +48,7 @@ Faults (--fault, repeatable) make answers go wrong on purpose:
     garbage          three stray bytes come before the answer (Direct: a datagram of them)
     otherpc          the answer is addressed to another PC's node (Direct)
     oversize         the answer carries 16 bytes more than its data (Direct)
-    ignore           a register write is answered as done but not stored (TCP)
+    ignore           a register write is answered as done but not stored
   @N: only the N-th request; %N: every N-th request; neither: every request.
   Requests are counted from 1 over all transports.
   #D: only the D-th TCP device, counting its own requests (ignore#3@5: the 5th
