@@ -410,8 +410,9 @@ TEST_F(ModbusTcp, HostilePeersEndEachAttemptWithinItsTime)
         EXPECT_GE(took, row.least);
         EXPECT_LT(took, row.most);
         EXPECT_EQ(rowTrace.Failures(), row.failures);
-        if (row.failures.size() < 3)
+        if (row.failures.size() < 3) {
             EXPECT_EQ(values, (std::vector<std::uint16_t>{0x0102, 0x0304}));
+        }
         client.Close();
     }
 }
