@@ -228,8 +228,12 @@ std::vector<std::uint8_t> CModbusInterface::Transact(const CModbusRequest& reque
                 throw CPrivateException::Cancellation();
             return response;
         } catch (const CException&) {
+            if (m_cancel && m_transport)
+                m_transport->Traffic().Event(TrafficEntry::Kind::Cancel);
             if (++failures >= MaxAttempts() || m_cancel)
                 throw;
+            if (m_transport)
+                m_transport->Traffic().Event(TrafficEntry::Kind::Retry, static_cast<std::uint32_t>(failures + 1));
         }
     }
 }
@@ -252,11 +256,17 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
                                                             DirectAnswer* answer)
 {
     ModbusReply reply;
-    if (m_transport)
+    if (m_transport) {
         reply = m_transport->ReceiveResponse(request.ExpectedResponseLength(), answer);
+        m_transport->Traffic().EndOfAnswer();
+    }
 
-    auto fail = [&](const QString& traceLine, const QString& detail) {
+    using Kind = TrafficEntry::Kind;
+    auto fail = [&](const QString& traceLine, const QString& detail, std::optional<Kind> event = Kind::BadAnswer,
+                    std::uint32_t value = 0) {
         Trace(traceLine);
+        if (m_transport && event)
+            m_transport->Traffic().Event(*event, value);
         throw CPrivateException("mbio.message", QString::fromLatin1(name), address + 1, count, detail);
     };
     using Outcome = ModbusReply::Outcome;
@@ -265,10 +275,12 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
 
     if (reply.outcome == Outcome::CrcError)
         fail(QStringLiteral("CRC error\n"), DetailText("mbio.crcerr"));
+    // The end of a broadcast's collecting is no failure: the devices have all answered.
     if (reply.outcome == Outcome::NoAnswer)
-        fail(QStringLiteral("Timeout\n"), DetailText("mbio.timeout"));
+        fail(QStringLiteral("Timeout\n"), DetailText("mbio.timeout"), answer ? std::nullopt : std::optional(Kind::Timeout));
     if (reply.transactionId != transactionId)
-        fail(QStringLiteral("Invalid transaction\n"), DetailText("mbio.invalid_transaction"));
+        fail(QStringLiteral("Invalid transaction\n"), DetailText("mbio.invalid_transaction"), Kind::StaleAnswer,
+             transactionId);
     // An answer is only this request's answer when it is Modbus, comes from the unit asked
     // (where the unit byte says who answered) and echoes the function, plain or as its
     // exception; anything else would be read as data of the wrong shape or from the wrong
@@ -281,7 +293,9 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
         fail(QStringLiteral("Invalid response\n"), DetailText("mbio.invalid_response"));
     if (reply.outcome == Outcome::Complete && payload.size() >= 3 && (payload[1] & 0x80)) {
         const int code = payload[2];
-        fail(QStringLiteral("Exception %1\n").arg(code), CPrivateException::ComposeMessage("mbio.exception", {code}));
+        // The answer's own line in the traffic log names the exception.
+        fail(QStringLiteral("Exception %1\n").arg(code), CPrivateException::ComposeMessage("mbio.exception", {code}),
+             std::nullopt);
     }
     // A read's byte count must announce exactly the data asked for: an answer whose count
     // disagrees with its length cannot be trusted to carry the registers at the right places.
