@@ -71,8 +71,9 @@ std::size_t CTrafficRecorder::ByteSize() const
 {
     std::lock_guard lock(m_guard);
     std::size_t size = sizeof *this + m_slots.capacity() * sizeof(TrafficEntry);
+    // The peers are not counted: each slot shares its transport's text, allocating none.
     for (const TrafficEntry& entry : m_slots)
-        size += entry.bytes.capacity() + static_cast<std::size_t>(entry.peer.capacity()) * sizeof(QChar);
+        size += entry.bytes.capacity();
     return size;
 }
 
