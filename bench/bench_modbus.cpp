@@ -290,22 +290,33 @@ std::size_t ResidentBytes()
     return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// 1,000,000 frames of every length a TCP exchange has, into a ring of the program's size.
+// 1,000,000 frames of every length a TCP exchange has, into a ring of the program's size. The
+// bound is what the ring may hold at the most: its slots, each with the most bytes an entry
+// keeps. The process's growth is reported over the whole run and over its second half, when
+// every slot has long been reused.
 void BM_TrafficLog_MillionFrames(benchmark::State& state)
 {
     constexpr std::size_t kFrames = 1'000'000;
     std::vector<std::uint8_t> frame(CTrafficRecorder::kMostBytes + 40, 0x5A);
     const QString peer = QStringLiteral("127.0.0.1:5020");
     for (auto _ : state) {
-        const std::size_t before = ResidentBytes();
+        const std::size_t start = ResidentBytes();
         CTrafficRecorder recorder;
-        for (std::size_t i = 0; i < kFrames; ++i)
+        std::size_t half = 0;
+        for (std::size_t i = 0; i < kFrames; ++i) {
             recorder.Record(TrafficEntry::Transport::Tcp, i % 2 ? TrafficEntry::Kind::Received : TrafficEntry::Kind::Sent,
                             peer, std::span(frame).first(8 + i % frame.size()));
-        const std::size_t bound = CTrafficRecorder::kCapacity * (sizeof(TrafficEntry) + CTrafficRecorder::kMostBytes);
+            if (i + 1 == kFrames / 2)
+                half = ResidentBytes();
+        }
+        const std::size_t end = ResidentBytes();
+        const std::size_t bound = sizeof(CTrafficRecorder)
+            + CTrafficRecorder::kCapacity * (sizeof(TrafficEntry) + CTrafficRecorder::kMostBytes);
         state.counters["ring_MB"] = static_cast<double>(recorder.ByteSize()) / 1e6;
         state.counters["bound_MB"] = static_cast<double>(bound) / 1e6;
-        state.counters["rss_growth_MB"] = static_cast<double>(ResidentBytes() - std::min(before, ResidentBytes())) / 1e6;
+        state.counters["within_bound"] = recorder.ByteSize() <= bound ? 1 : 0;
+        state.counters["rss_growth_MB"] = (static_cast<double>(end) - static_cast<double>(start)) / 1e6;
+        state.counters["rss_growth_second_half_MB"] = (static_cast<double>(end) - static_cast<double>(half)) / 1e6;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFrames));
 }

@@ -15,7 +15,8 @@ int TransferredParameterCount(const CDevInterface& set)
 QString TransferOutcomeText(bool write, CDeviceTask::Outcome outcome, int parameters, const QString& device,
                             std::chrono::milliseconds took)
 {
-    const QString seconds = QString::number(static_cast<double>(took.count()) / 1000.0, 'f', 1);
+    // Tenths of a second, and hundredths below one second, where tenths would say "0.0".
+    const QString seconds = QString::number(static_cast<double>(took.count()) / 1000.0, 'f', took.count() < 1000 ? 2 : 1);
     switch (outcome) {
     case CDeviceTask::Outcome::Completed:
         return CPrivateException::ComposeMessage(write ? "status.write" : "status.read", {parameters, device, seconds});

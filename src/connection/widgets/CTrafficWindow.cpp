@@ -28,11 +28,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr int kWidthInCharacters = 120;
 constexpr int kHeightInRows = 24;
+// The room each column's contents want, in average characters: a time of a long session, the
+// longest transport name, an address with its port, an arrow, a decoded line of the longest
+// functions, and the start of the bytes (the last column takes what is left).
+constexpr std::array<int, CTrafficTableModel::kColumnCount> kColumnCharacters{10, 7, 21, 3, 84, 36};
 
 } // namespace
 
@@ -70,17 +74,9 @@ CTrafficWindow::CTrafficWindow(QWidget* parent)
     m_table->setTabKeyNavigation(false);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setHighlightSections(false);
-    const QFontMetrics metrics(m_table->font());
-    const int character = metrics.averageCharWidth();
-    m_table->setColumnWidth(CTrafficTableModel::kTime, character * 10);
-    m_table->setColumnWidth(CTrafficTableModel::kTransport, character * 8);
-    m_table->setColumnWidth(CTrafficTableModel::kPeer, character * 18);
-    m_table->setColumnWidth(CTrafficTableModel::kDirection, character * 5);
-    m_table->setColumnWidth(CTrafficTableModel::kDecoded, character * 62);
-    m_table->setMinimumSize(character * kWidthInCharacters, m_table->verticalHeader()->defaultSectionSize() * kHeightInRows);
+    const int character = QFontMetrics(m_table->font()).averageCharWidth();
 
     auto* copyKey = new QShortcut(QKeySequence::Copy, m_table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copyKey, &QShortcut::activated, this, &CTrafficWindow::OnCopy);
@@ -125,6 +121,27 @@ void CTrafficWindow::ApplyTexts()
     m_table->setAccessibleName(text("trf.table"));
     m_model.SetHeaders({text("trf.time"), text("trf.transport"), text("trf.peer"), text("trf.dir"), text("trf.decoded"),
                         text("trf.bytes")});
+    SizeColumns();
+}
+
+void CTrafficWindow::SizeColumns()
+{
+    // Wide enough for the contents and for the header, whichever the language makes longer.
+    const QFontMetrics metrics(m_table->font());
+    const int character = metrics.averageCharWidth();
+    m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    QHeaderView& header = *m_table->horizontalHeader();
+    int total = 0;
+    for (int column = 0; column < CTrafficTableModel::kColumnCount; ++column) {
+        const int width = std::max(character * kColumnCharacters[static_cast<std::size_t>(column)] + 8,
+                                   header.fontMetrics().horizontalAdvance(
+                                       m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString())
+                                       + 3 * character);
+        m_table->setColumnWidth(column, width);
+        total += width;
+    }
+    m_table->setMinimumSize(total + m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth(),
+                            m_table->verticalHeader()->defaultSectionSize() * kHeightInRows);
 }
 
 void CTrafficWindow::SaveTo(const QString& path) const

@@ -45,6 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void SizeColumns();
     void OnPullTimer();
     void OnClear();
     void OnCopy();
