@@ -7,6 +7,8 @@
 #include "modbus/CModbusRtuTransport.h"
 #include "modbus/CModbusTcpTransport.h"
 #include "modbus/CPrivateException.h"
+#include "modbus/CTrafficRecorder.h"
+#include "modbus/CTrafficTap.h"
 #include "modbus/DirectAnswer.h"
 
 #include <algorithm>
@@ -119,8 +121,13 @@ void CModbusInterface::Close()
 void CModbusInterface::Cancel()
 {
     m_cancel = true;
-    if (m_cancelEvent.Cancel() && m_settings.Mode == ComSettings::ModeTcp)
+    const bool interrupted = m_cancelEvent.Cancel();
+    if (interrupted && m_settings.Mode == ComSettings::ModeTcp)
         Trace(QStringLiteral("CancelBlockingCall\n"));
+    // Logged when it cuts an exchange short; a cancel between two requests changes none.
+    if (interrupted && CTrafficRecorder::IsOn())
+        CTrafficRecorder::Instance().Record(CTrafficTap::TransportOf(m_settings), TrafficEntry::Kind::Cancel,
+                                            CTrafficTap::PeerOf(m_settings), {});
 }
 
 void CModbusInterface::Update(void* source)
@@ -228,8 +235,6 @@ std::vector<std::uint8_t> CModbusInterface::Transact(const CModbusRequest& reque
                 throw CPrivateException::Cancellation();
             return response;
         } catch (const CException&) {
-            if (m_cancel && m_transport)
-                m_transport->Traffic().Event(TrafficEntry::Kind::Cancel);
             if (++failures >= MaxAttempts() || m_cancel)
                 throw;
             if (m_transport)
@@ -265,7 +270,8 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
     auto fail = [&](const QString& traceLine, const QString& detail, std::optional<Kind> event = Kind::BadAnswer,
                     std::uint32_t value = 0) {
         Trace(traceLine);
-        if (m_transport && event)
+        // After a cancel, the receive that broke off is no failure of the device's.
+        if (m_transport && event && !m_cancel)
             m_transport->Traffic().Event(*event, value);
         throw CPrivateException("mbio.message", QString::fromLatin1(name), address + 1, count, detail);
     };

@@ -19,8 +19,11 @@
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CMonitorDialog.h"
+#include "connection/widgets/CStatusStrip.h"
+#include "connection/widgets/CTrafficWindow.h"
 #include "model/CDevInterface.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/CTrafficRecorder.h"
 #include "ui/CEditComboBox.h"
 #include "ui/CParameterListCtrl.h"
 
@@ -325,6 +328,30 @@ TEST_F(MonitorWindow, WorksFromTheKeyboard)
         EXPECT_EQ(LampButton(1, 1).accessibleName(), QStringLiteral("Lamp 2 Blink"));
         EXPECT_EQ(Own<QWidget>(Monitor::kActivityLampId).accessibleName(), QStringLiteral("Activity"));
     });
+}
+
+// Ctrl+L in the running monitor opens a traffic window of its own, which follows the polls.
+TEST_F(MonitorWindow, CtrlLOpensTheTrafficWindowThatFollowsThePolls)
+{
+    CTrafficRecorder::SetOn(true);
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG"});
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+        CTrafficWindow* traffic = window->GetStatusStrip().GetTrafficWindow();
+        ASSERT_NE(traffic, nullptr);
+        EXPECT_TRUE(traffic->isVisible());
+        traffic->GetModel().Clear();
+        // A poll after the clear comes into the window by itself.
+        const auto decodedRow = [&](int row) { return traffic->GetModel().index(row, CTrafficTableModel::kDecoded).data().toString(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return traffic->GetModel().rowCount() >= 2; }, 5000));
+        EXPECT_TRUE(decodedRow(0).contains(QStringLiteral("Read"))) << decodedRow(0).toStdString();
+        EXPECT_EQ(traffic->GetModel().index(0, CTrafficTableModel::kPeer).data().toString(), "127.0.0.1:" + m_port);
+        traffic->close();
+    });
+    CTrafficRecorder::SetOn(false);
 }
 
 // With the switch on, command rows of the list can be edited; each accepted edit is written to

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace modbus_test;
 
 namespace {
@@ -113,4 +116,24 @@ TEST_F(TrafficLog, ARefusedConnectionIsLogged)
     const QStringList lines = Lines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.back(), "-- Connection failed: Connection refused");
+}
+
+// Cancel comes from another thread while the client waits for a late answer.
+TEST_F(TrafficLog, ACancelWhileWaitingIsLogged)
+{
+    const auto devsim = DevsimProcess::StartTcp({"--code", "6001", "--fault", "delay:3000@1"});
+    client.SetComSettings(devsim->TcpSettings());
+    client.Open();
+    std::thread canceller([&] {
+        // The request is out; the client then waits for the answer the device holds back.
+        while (Kinds().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        client.Cancel();
+    });
+    std::vector<std::uint16_t> value(1);
+    EXPECT_THROW(client.ReadHoldingRegisters(9600, 1, value), CException);
+    canceller.join();
+    // No time-out follows: the receive ended because of the cancel.
+    EXPECT_EQ(Kinds(), (std::vector{TrafficEntry::Kind::Sent, TrafficEntry::Kind::Cancel}));
 }
