@@ -7,6 +7,7 @@
 #include "../modbus/ModbusTestSupport.h"
 #include "../ui/DialogControls.h"
 #include "../ui/ModalAnswer.h"
+#include "../ui/TrafficWindowKey.h"
 #include "../connection/CsvFile.h"
 #include "DevsimRequestLog.h"
 #include "TestProfile.h"
@@ -17,8 +18,6 @@
 #include "connection/DirectLoopback.h"
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CProgressDialog.h"
-#include "connection/widgets/CStatusStrip.h"
-#include "connection/widgets/CTrafficWindow.h"
 #include "model/CDevInterface.h"
 #include "modbus/CDirectNetwork.h"
 #include "modbus/CModbusInterface.h"
@@ -27,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTest>
@@ -317,13 +319,8 @@ TEST_F(MainWindowDevice, TheTrafficWindowFollowsAReadAndSavesItAsCsv)
     CTrafficRecorder::Instance().Clear();
     // Each answer comes late enough that the read lasts several of the window's pulls.
     auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:40"});
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
-    CTrafficWindow* traffic = window->GetStatusStrip().GetTrafficWindow();
+    CTrafficWindow* traffic = OpenTrafficWindowWithKey(*window, window->GetStatusStrip());
     ASSERT_NE(traffic, nullptr);
-    EXPECT_TRUE(traffic->isVisible());
-    traffic->GetModel().Clear();
 
     int rowsDuringRead = 0;
     ModalAnswer<CProgressDialog> watch([&](CProgressDialog&) { rowsDuringRead = traffic->GetModel().rowCount(); });
@@ -349,6 +346,15 @@ TEST_F(MainWindowDevice, TheTrafficWindowFollowsAReadAndSavesItAsCsv)
     const QString status = window->GetStatusStrip().GetMessage();
     EXPECT_TRUE(status.startsWith(QStringLiteral("Read %1 parameters from 127.0.0.1:%2 in ").arg(parameters).arg(m_port)))
         << status.toStdString();
+
+    // The filter keeps the identity read's lines; Copy takes the selected ones as text lines.
+    traffic->GetFilter().setText(QStringLiteral("address 9600"));
+    ASSERT_EQ(traffic->ShownRows().size(), 1u);
+    traffic->GetTable().selectAll();
+    QTest::mouseClick(&traffic->GetCopyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), traffic->GetModel().Text(traffic->ShownRows()));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("-> tx ")));
+    traffic->GetFilter().clear();
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("traffic.csv"));

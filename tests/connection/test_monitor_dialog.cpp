@@ -9,6 +9,7 @@
 #include "../modbus/ModbusTestSupport.h"
 #include "../ui/DialogControls.h"
 #include "../ui/ModalAnswer.h"
+#include "../ui/TrafficWindowKey.h"
 #include "TestProfile.h"
 
 #include "app/CResourceDatabase.h"
@@ -19,8 +20,6 @@
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CMonitorDialog.h"
-#include "connection/widgets/CStatusStrip.h"
-#include "connection/widgets/CTrafficWindow.h"
 #include "model/CDevInterface.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CTrafficRecorder.h"
@@ -337,13 +336,8 @@ TEST_F(MonitorWindow, CtrlLOpensTheTrafficWindowThatFollowsThePolls)
     auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG"});
     Run([&] {
         ASSERT_TRUE(WaitForState(MonitorOk));
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
-        CTrafficWindow* traffic = window->GetStatusStrip().GetTrafficWindow();
+        CTrafficWindow* traffic = OpenTrafficWindowWithKey(*window, window->GetStatusStrip());
         ASSERT_NE(traffic, nullptr);
-        EXPECT_TRUE(traffic->isVisible());
-        traffic->GetModel().Clear();
         // A poll after the clear comes into the window by itself.
         const auto decodedRow = [&](int row) { return traffic->GetModel().index(row, CTrafficTableModel::kDecoded).data().toString(); };
         EXPECT_TRUE(QTest::qWaitFor([&] { return traffic->GetModel().rowCount() >= 2; }, 5000));

@@ -33,6 +33,7 @@ public:
     QTableView& GetTable() const { return *m_table; }
     QLineEdit& GetFilter() const { return *m_filter; }
     QPushButton& GetPauseButton() const { return *m_pauseButton; }
+    QPushButton& GetCopyButton() const { return *m_copyButton; }
     QPushButton& GetSaveButton() const { return *m_saveButton; }
     // Writes the rows shown (the filter applies) to `path`: CSV when the name ends in ".csv",
     // text lines otherwise. Throws CPrivateException when the file cannot be written.
