@@ -4,7 +4,12 @@
 //    simulator;
 //  - a read of every parameter of each configurable model, one request per parameter as the
 //    read command makes them, over TCP and over RTU; the RTU runs report the floor that the
-//    quiet time after each answer (120000 / baud + 1 ms) sets, and their ratio to it.
+//    quiet time after each answer (120000 / baud + 1 ms) sets, and their ratio to it;
+//  - the TCP round trip with the traffic log recording (no window reading it) beside the same
+//    round trip with it off, alternated request by request so that both see the same load;
+//    x_off is their ratio (goal: at most 1.03);
+//  - the traffic log after 1,000,000 recorded frames: the ring's bytes against its bound, and
+//    how much the process grew.
 //
 // libmodbus is loaded at run time (libmodbus5, from libmodbus-dev); without it those runs are
 // skipped. Every address handed to it is checked by the network guard first.
@@ -15,6 +20,7 @@
 #include "modbus/CModbusInterface.h"
 #include "modbus/CModbusRtuTransport.h"
 #include "modbus/CNetworkGuard.h"
+#include "modbus/CTrafficRecorder.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -28,6 +34,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -237,6 +244,83 @@ BENCHMARK(BM_RoundTrip_Korva_Tcp)->Arg(1)->Arg(10)->Arg(125)->Unit(benchmark::kM
 BENCHMARK(BM_RoundTrip_Libmodbus_Tcp)->Arg(1)->Arg(10)->Arg(125)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoundTrip_Korva_Rtu)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoundTrip_Libmodbus_Rtu)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// The time reported is that of the round trips with the log on; off_us is the mean of those
+// with it off, taken in between.
+void BM_RoundTrip_Korva_Tcp_TrafficLog(benchmark::State& state)
+{
+    Simulator& simulator = SimulatorFor(RoundTripModel().modelCode, 0x10000);
+    CModbusInterface client;
+    OpenClient(client, simulator, false);
+    std::vector<std::uint16_t> values(static_cast<std::size_t>(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    auto timed = [&](bool on) {
+        CTrafficRecorder::SetOn(on);
+        const auto start = Clock::now();
+        client.ReadHoldingRegisters(9600, static_cast<std::uint16_t>(values.size()), values);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double onSeconds = 0;
+    double offSeconds = 0;
+    bool onFirst = true;
+    for (auto _ : state) {
+        // Which goes first alternates, so that neither always follows the other.
+        const double first = timed(onFirst);
+        const double second = timed(!onFirst);
+        const double on = onFirst ? first : second;
+        offSeconds += onFirst ? second : first;
+        onSeconds += on;
+        onFirst = !onFirst;
+        state.SetIterationTime(on);
+    }
+    CTrafficRecorder::SetOn(false);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["off_us"] = offSeconds / n * 1e6;
+    state.counters["x_off"] = onSeconds / offSeconds;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RoundTrip_Korva_Tcp_TrafficLog)->Arg(1)->Arg(125)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// 1,000,000 frames of every length a TCP exchange has, into a ring of the program's size. The
+// bound is what the ring may hold at the most: its slots, each with the most bytes an entry
+// keeps. The process's growth is reported over the whole run and over its second half, when
+// every slot has long been reused.
+void BM_TrafficLog_MillionFrames(benchmark::State& state)
+{
+    constexpr std::size_t kFrames = 1'000'000;
+    std::vector<std::uint8_t> frame(CTrafficRecorder::kMostBytes + 40, 0x5A);
+    const QString peer = QStringLiteral("127.0.0.1:5020");
+    for (auto _ : state) {
+        const std::size_t start = ResidentBytes();
+        CTrafficRecorder recorder;
+        std::size_t half = 0;
+        for (std::size_t i = 0; i < kFrames; ++i) {
+            recorder.Record(TrafficEntry::Transport::Tcp, i % 2 ? TrafficEntry::Kind::Received : TrafficEntry::Kind::Sent,
+                            peer, std::span(frame).first(8 + i % frame.size()));
+            if (i + 1 == kFrames / 2)
+                half = ResidentBytes();
+        }
+        const std::size_t end = ResidentBytes();
+        const std::size_t bound = sizeof(CTrafficRecorder)
+            + CTrafficRecorder::kCapacity * (sizeof(TrafficEntry) + CTrafficRecorder::kMostBytes);
+        state.counters["ring_MB"] = static_cast<double>(recorder.ByteSize()) / 1e6;
+        state.counters["bound_MB"] = static_cast<double>(bound) / 1e6;
+        state.counters["within_bound"] = recorder.ByteSize() <= bound ? 1 : 0;
+        state.counters["rss_growth_MB"] = (static_cast<double>(end) - static_cast<double>(start)) / 1e6;
+        state.counters["rss_growth_second_half_MB"] = (static_cast<double>(end) - static_cast<double>(half)) / 1e6;
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFrames));
+}
+BENCHMARK(BM_TrafficLog_MillionFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every parameter of the model in the registry row, one request each, as the read command does.
 void ReadEveryParameter(benchmark::State& state, bool serial)

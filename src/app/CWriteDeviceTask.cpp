@@ -2,6 +2,7 @@
 
 #include "app/DeviceIdentity.h"
 #include "app/ParameterValueCheck.h"
+#include "app/TransferOutcome.h"
 #include "model/CDevInterface.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CPrivateException.h"
@@ -27,11 +28,7 @@ CWriteDeviceTask::~CWriteDeviceTask() = default;
 
 int CWriteDeviceTask::GetParameterCount() const
 {
-    int count = 0;
-    for (int index = 0; index < m_set->GetCount(); ++index)
-        if (m_set->GetAt(index).GetValue().GetCount() != 0)
-            ++count;
-    return count;
+    return TransferredParameterCount(*m_set);
 }
 
 void CWriteDeviceTask::CheckBeforeOpen() const

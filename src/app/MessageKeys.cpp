@@ -71,6 +71,31 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"mon.rectitle", ""},
     {"mon.csvfilter", ""},
     {"mon.recerr", "s"},
+    // The traffic window's texts and the Traffic button of the status strip.
+    {"trf.button", ""},
+    {"trf.status", ""},
+    {"trf.title", ""},
+    {"trf.filter", ""},
+    {"trf.pause", ""},
+    {"trf.clear", ""},
+    {"trf.copy", ""},
+    {"trf.save", ""},
+    {"trf.table", ""},
+    {"trf.time", ""},
+    {"trf.transport", ""},
+    {"trf.peer", ""},
+    {"trf.dir", ""},
+    {"trf.decoded", ""},
+    {"trf.bytes", ""},
+    {"trf.savetitle", ""},
+    {"trf.savefilter", ""},
+    // The main window's status strip after a device read or write: parameter count, device,
+    // seconds; after a failed or cancelled one: device, seconds.
+    {"status.read", "dss"},
+    {"status.write", "dss"},
+    {"status.readerr", "ss"},
+    {"status.writeerr", "ss"},
+    {"status.cancel", "ss"},
 
     // Every failed Modbus transaction: operation name, chunk address + 1, chunk count, and
     // the detail text of the error kind (one of the mbio.* texts below).

@@ -33,7 +33,7 @@ private:
 
 CModbusDirectTransport::CModbusDirectTransport(const ComSettings& settings, CDirectNetwork network,
                                                CCancelEvent& cancelEvent, const std::atomic<bool>& cancelFlag)
-    : m_ownNode(settings.OwnNode), m_targetNode(settings.TargetNode), m_network(std::move(network)),
+    : CModbusTransport(TrafficEntry::Transport::Direct, CTrafficTap::PeerOf(settings)), m_ownNode(settings.OwnNode), m_targetNode(settings.TargetNode), m_network(std::move(network)),
       m_cancelEvent(cancelEvent), m_cancelFlag(cancelFlag)
 {
 }
@@ -47,6 +47,7 @@ std::uint16_t CModbusDirectTransport::SendRequest(std::span<const std::uint8_t> 
 
     // Answers to the previous request, still waiting in its sockets, go with them.
     m_sockets.clear();
+    Traffic().Sent(frame);
     for (const NetworkAdapter& adapter : m_network.Adapters().ListAdapters()) {
         for (const in_addr& address : adapter.addresses) {
             CDirectSocket socket(address, adapter.index);
@@ -93,6 +94,7 @@ ModbusReply CModbusDirectTransport::ReceiveResponse(std::size_t expectedLength, 
             const auto frame = std::span<const std::uint8_t>(buffer).first(datagram->size);
             if (!IsAnswerForUs(frame))
                 continue;
+            Traffic().Received(frame);
             if (answer) {
                 answer->sender = datagram->sender;
                 answer->senderNode = CDirectFrame::SourceNode(frame);

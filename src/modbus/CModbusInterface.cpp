@@ -7,6 +7,8 @@
 #include "modbus/CModbusRtuTransport.h"
 #include "modbus/CModbusTcpTransport.h"
 #include "modbus/CPrivateException.h"
+#include "modbus/CTrafficRecorder.h"
+#include "modbus/CTrafficTap.h"
 #include "modbus/DirectAnswer.h"
 
 #include <algorithm>
@@ -119,8 +121,13 @@ void CModbusInterface::Close()
 void CModbusInterface::Cancel()
 {
     m_cancel = true;
-    if (m_cancelEvent.Cancel() && m_settings.Mode == ComSettings::ModeTcp)
+    const bool interrupted = m_cancelEvent.Cancel();
+    if (interrupted && m_settings.Mode == ComSettings::ModeTcp)
         Trace(QStringLiteral("CancelBlockingCall\n"));
+    // Logged when it cuts an exchange short; a cancel between two requests changes none.
+    if (interrupted && CTrafficRecorder::IsOn())
+        CTrafficRecorder::Instance().Record(CTrafficTap::TransportOf(m_settings), TrafficEntry::Kind::Cancel,
+                                            CTrafficTap::PeerOf(m_settings), {});
 }
 
 void CModbusInterface::Update(void* source)
@@ -230,6 +237,8 @@ std::vector<std::uint8_t> CModbusInterface::Transact(const CModbusRequest& reque
         } catch (const CException&) {
             if (++failures >= MaxAttempts() || m_cancel)
                 throw;
+            if (m_transport)
+                m_transport->Traffic().Event(TrafficEntry::Kind::Retry, static_cast<std::uint32_t>(failures + 1));
         }
     }
 }
@@ -252,11 +261,18 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
                                                             DirectAnswer* answer)
 {
     ModbusReply reply;
-    if (m_transport)
+    if (m_transport) {
         reply = m_transport->ReceiveResponse(request.ExpectedResponseLength(), answer);
+        m_transport->Traffic().EndOfAnswer();
+    }
 
-    auto fail = [&](const QString& traceLine, const QString& detail) {
+    using Kind = TrafficEntry::Kind;
+    auto fail = [&](const QString& traceLine, const QString& detail, std::optional<Kind> event = Kind::BadAnswer,
+                    std::uint32_t value = 0) {
         Trace(traceLine);
+        // After a cancel, the receive that broke off is no failure of the device's.
+        if (m_transport && event && !m_cancel)
+            m_transport->Traffic().Event(*event, value);
         throw CPrivateException("mbio.message", QString::fromLatin1(name), address + 1, count, detail);
     };
     using Outcome = ModbusReply::Outcome;
@@ -265,10 +281,12 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
 
     if (reply.outcome == Outcome::CrcError)
         fail(QStringLiteral("CRC error\n"), DetailText("mbio.crcerr"));
+    // The end of a broadcast's collecting is no failure: the devices have all answered.
     if (reply.outcome == Outcome::NoAnswer)
-        fail(QStringLiteral("Timeout\n"), DetailText("mbio.timeout"));
+        fail(QStringLiteral("Timeout\n"), DetailText("mbio.timeout"), answer ? std::nullopt : std::optional(Kind::Timeout));
     if (reply.transactionId != transactionId)
-        fail(QStringLiteral("Invalid transaction\n"), DetailText("mbio.invalid_transaction"));
+        fail(QStringLiteral("Invalid transaction\n"), DetailText("mbio.invalid_transaction"), Kind::StaleAnswer,
+             transactionId);
     // An answer is only this request's answer when it is Modbus, comes from the unit asked
     // (where the unit byte says who answered) and echoes the function, plain or as its
     // exception; anything else would be read as data of the wrong shape or from the wrong
@@ -281,7 +299,9 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
         fail(QStringLiteral("Invalid response\n"), DetailText("mbio.invalid_response"));
     if (reply.outcome == Outcome::Complete && payload.size() >= 3 && (payload[1] & 0x80)) {
         const int code = payload[2];
-        fail(QStringLiteral("Exception %1\n").arg(code), CPrivateException::ComposeMessage("mbio.exception", {code}));
+        // The answer's own line in the traffic log names the exception.
+        fail(QStringLiteral("Exception %1\n").arg(code), CPrivateException::ComposeMessage("mbio.exception", {code}),
+             std::nullopt);
     }
     // A read's byte count must announce exactly the data asked for: an answer whose count
     // disagrees with its length cannot be trusted to carry the registers at the right places.

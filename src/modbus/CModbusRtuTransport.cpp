@@ -25,7 +25,7 @@ std::chrono::milliseconds CModbusRtuTransport::PauseAfterResponse(std::int32_t b
 }
 
 CModbusRtuTransport::CModbusRtuTransport(const ComSettings& settings, bool slowLink)
-    : m_baud(settings.GetBaudRate()), m_timeoutRate(slowLink ? kSlowLinkRate : settings.GetBaudRate())
+    : CModbusTransport(TrafficEntry::Transport::Rtu, CTrafficTap::PeerOf(settings)), m_baud(settings.GetBaudRate()), m_timeoutRate(slowLink ? kSlowLinkRate : settings.GetBaudRate())
 {
     m_port.Configure(settings);
     m_port.SetReadTimeout(std::chrono::milliseconds(3000));
@@ -39,6 +39,7 @@ std::uint16_t CModbusRtuTransport::SendRequest(std::span<const std::uint8_t> req
     m_port.DiscardInput();
     std::vector<std::uint8_t> frame(request.begin(), request.end());
     CModbusCrc::Append(frame);
+    Traffic().Sent(frame);
     m_port.Write(frame);
     return 0;
 }
@@ -55,6 +56,8 @@ ModbusReply CModbusRtuTransport::ReceiveResponse(std::size_t, DirectAnswer*)
     reply.unitIdentifies = true;
     std::vector<std::uint8_t> frame;
     const bool whole = ReadMore(frame, 2, deadline) && ReadFrameBody(frame, deadline);
+    if (!frame.empty())
+        Traffic().Received(frame);
     if (frame.empty()) {
         reply.outcome = ModbusReply::Outcome::NoAnswer;
     } else if (!whole) {

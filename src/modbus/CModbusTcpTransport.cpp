@@ -77,7 +77,7 @@ bool WaitReady(int fd, short events, const CCancelEvent& cancel)
 
 CModbusTcpTransport::CModbusTcpTransport(const ComSettings& settings, CCancelEvent& cancel,
                                          CObserver& watchdogObserver)
-    : m_cancel(cancel)
+    : CModbusTransport(TrafficEntry::Transport::Tcp, CTrafficTap::PeerOf(settings)), m_cancel(cancel)
 {
     Connect(settings);
     m_watchdog = std::make_unique<CTimerThread>();
@@ -133,6 +133,7 @@ void CModbusTcpTransport::Connect(const ComSettings& settings)
         }
     }
     if (error != 0) {
+        Traffic().Event(TrafficEntry::Kind::Refused, static_cast<std::uint32_t>(error));
         m_socket.Reset();
         ThrowTcpError(error);
     }
@@ -158,6 +159,7 @@ std::uint16_t CModbusTcpTransport::SendRequest(std::span<const std::uint8_t> req
     frame.insert(frame.end(), request.begin(), request.end());
 
     DiscardWaitingInput();
+    Traffic().Sent(frame);
     // A failed send is not reported here: it shows as a receive that gets nothing.
     std::span<const std::uint8_t> rest(frame);
     while (!rest.empty()) {
@@ -253,6 +255,7 @@ std::size_t CModbusTcpTransport::ReadExact(std::span<std::uint8_t> buffer)
         else if (errno != EAGAIN && errno != EINTR)
             break;
     }
+    Traffic().Received(buffer.first(got));
     return got;
 }
 
@@ -265,6 +268,7 @@ void CModbusTcpTransport::DiscardWaitingInput()
         const ssize_t n = ::recv(m_socket.Get(), scratch.data(), scratch.size(), MSG_DONTWAIT);
         if (n <= 0)
             break;
+        Traffic().Discarded(std::span(scratch).first(static_cast<std::size_t>(n)));
         discarded += static_cast<std::size_t>(n);
     }
 }

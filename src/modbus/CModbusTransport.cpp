@@ -1,5 +1,10 @@
 #include "modbus/CModbusTransport.h"
 
+CModbusTransport::CModbusTransport(TrafficEntry::Transport transport, QString peer)
+    : m_traffic(transport, std::move(peer))
+{
+}
+
 CModbusTransport::~CModbusTransport() = default;
 
 bool CModbusTransport::IsWatchdog(const void*) const

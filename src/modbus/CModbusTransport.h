@@ -5,6 +5,7 @@
 //
 // A transport is open for as long as it exists.
 
+#include "modbus/CTrafficTap.h"
 #include "modbus/ModbusReply.h"
 
 #include <chrono>
@@ -30,4 +31,13 @@ public:
 
     // True when `source` is this transport's watchdog (see CModbusInterface::Update).
     virtual bool IsWatchdog(const void* source) const;
+
+    // Where the transport's frames and events go into the traffic log.
+    CTrafficTap& Traffic() { return m_traffic; }
+
+protected:
+    CModbusTransport(TrafficEntry::Transport transport, QString peer);
+
+private:
+    CTrafficTap m_traffic;
 };

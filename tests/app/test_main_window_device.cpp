@@ -7,10 +7,13 @@
 #include "../modbus/ModbusTestSupport.h"
 #include "../ui/DialogControls.h"
 #include "../ui/ModalAnswer.h"
+#include "../ui/TrafficWindowKey.h"
+#include "../connection/CsvFile.h"
 #include "DevsimRequestLog.h"
 #include "TestProfile.h"
 
 #include "app/CResourceDatabase.h"
+#include "app/TransferOutcome.h"
 #include "app/widgets/CKORVADlg.h"
 #include "connection/DirectLoopback.h"
 #include "connection/widgets/CConnectDialog.h"
@@ -19,14 +22,20 @@
 #include "modbus/CDirectNetwork.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CPrivateException.h"
+#include "modbus/CTrafficRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTest>
@@ -299,4 +308,68 @@ TEST_F(MainWindowDevice, TheDeviceCommandsHaveKeysOfTheirOwn)
     QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Count() == 2; }, 2000));
     EXPECT_TRUE(window->GetCommandButton(CKORVADlg::kReadDevice).toolTip().endsWith(QStringLiteral("(Ctrl+R)")));
+}
+
+// The traffic window, opened with Ctrl+L before a read, takes in the read's requests while the
+// progress window still runs; afterwards the status strip tells the outcome, and Save writes
+// the rows as CSV, one row per entry.
+TEST_F(MainWindowDevice, TheTrafficWindowFollowsAReadAndSavesItAsCsv)
+{
+    CTrafficRecorder::SetOn(true);
+    CTrafficRecorder::Instance().Clear();
+    // Each answer comes late enough that the read lasts several of the window's pulls.
+    auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:40"});
+    CTrafficWindow* traffic = OpenTrafficWindowWithKey(*window, window->GetStatusStrip());
+    ASSERT_NE(traffic, nullptr);
+
+    int rowsDuringRead = 0;
+    ModalAnswer<CProgressDialog> watch([&](CProgressDialog&) { rowsDuringRead = traffic->GetModel().rowCount(); });
+    EXPECT_TRUE(RunOverTcp(CKORVADlg::kReadDevice).isEmpty());
+    EXPECT_GT(rowsDuringRead, 0) << "the window fills while the read runs";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traffic->GetModel().rowCount() >= 2 * static_cast<int>(ServedRequests(*devsim).size()); }, 2000));
+    const auto served = ServedRequests(*devsim);
+    std::vector<std::uint16_t> sentAddresses;
+    for (int row = 0; row < traffic->GetModel().rowCount(); ++row) {
+        const QString direction = traffic->GetModel().index(row, CTrafficTableModel::kDirection).data().toString();
+        const QString decoded = traffic->GetModel().index(row, CTrafficTableModel::kDecoded).data().toString();
+        EXPECT_FALSE(traffic->GetModel().IsError(row)) << decoded.toStdString();
+        if (direction == u"->")
+            sentAddresses.push_back(static_cast<std::uint16_t>(decoded.section(QStringLiteral("address "), 1).section(u' ', 0, 0).toUInt()));
+    }
+    std::vector<std::uint16_t> servedAddresses;
+    for (const DevsimRequest& request : served)
+        servedAddresses.push_back(request.address);
+    EXPECT_EQ(sentAddresses, servedAddresses);
+
+    const int parameters = TransferredParameterCount(*window->GetCurrentSet());
+    const QString status = window->GetStatusStrip().GetMessage();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Read %1 parameters from 127.0.0.1:%2 in ").arg(parameters).arg(m_port)))
+        << status.toStdString();
+
+    // The filter keeps the identity read's lines; Copy takes the selected ones as text lines.
+    traffic->GetFilter().setText(QStringLiteral("address 9600"));
+    ASSERT_EQ(traffic->ShownRows().size(), 1u);
+    traffic->GetTable().selectAll();
+    QTest::mouseClick(&traffic->GetCopyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), traffic->GetModel().Text(traffic->ShownRows()));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("-> tx ")));
+    traffic->GetFilter().clear();
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("traffic.csv"));
+    ModalAnswer<QFileDialog> save([&](QFileDialog& dialog) {
+        dialog.selectFile(path);
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    QTest::mouseClick(&traffic->GetSaveButton(), Qt::LeftButton);
+    EXPECT_EQ(save.Count(), 1);
+    const auto rows = csv_test::ReadCsv(path);
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), static_cast<std::size_t>(traffic->GetModel().rowCount()) + 1);
+    EXPECT_EQ(rows->front(), (QStringList{"time_ms", "transport", "peer", "direction", "decoded", "bytes"}));
+    EXPECT_EQ((*rows)[1][CTrafficTableModel::kDecoded], traffic->GetModel().index(0, CTrafficTableModel::kDecoded).data().toString());
+    EXPECT_EQ((*rows)[1][CTrafficTableModel::kPeer], QStringLiteral("127.0.0.1:") + m_port);
 }

@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -103,6 +104,34 @@ TEST_F(CliDevice, ReadWriteReadRoundTripsADevice)
     EXPECT_EQ(again->GetParameter(u"tag").GetText(), QStringLiteral("boiler room"));
     for (int i = 0; i < edited->GetCount(); ++i)
         EXPECT_EQ(again->GetAt(i).GetValue(), edited->GetAt(i).GetValue()) << edited->NameAt(i).toString().toStdString();
+}
+
+// --trace: one decoded line per frame and event on standard error, in the order of the
+// exchanges; standard output stays what it is without it.
+TEST_F(CliDevice, TracePrintsEveryFrameAndEventOnStandardError)
+{
+    auto devsim = StartDevice({"--code", "6014", "--fault", "txid@2"});
+    const CliResult read = RunCli({"read", "--trace", "--tcp", tcp, "-o", Path("device.cfg")});
+    ASSERT_EQ(read.exitCode, 0) << Describe(read);
+    EXPECT_EQ(read.out, QStringLiteral("VK20C  VK20C (920 MHz wireless)  code 6014  firmware 1.0\n"));
+
+    const QStringList lines = read.err.split(u'\n', Qt::SkipEmptyParts);
+    const QRegularExpression shape(QStringLiteral(R"(^\d+\.\d ms TCP 127\.0\.0\.1:%1 (->|<-|--) \S)").arg(port));
+    QStringList sent;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(shape.match(line).hasMatch()) << line.toStdString();
+        if (line.contains(QLatin1String(" -> ")))
+            sent << line;
+    }
+    EXPECT_EQ(sent.size(), static_cast<qsizetype>(ServedRequests(*devsim).size()));
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines[0].contains(QLatin1String("-> tx ")) && lines[0].contains(QLatin1String("Read Holding Registers address 9600 count 1")))
+        << lines[0].toStdString();
+    // The second request is answered with the first one's transaction: refused and sent again.
+    EXPECT_TRUE(lines[3].contains(QLatin1String("<- tx "))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].endsWith(QLatin1String("-- Stale answer: not the transaction id of the request (") + sent[1].section(u' ', 6, 6) + u')'))
+        << lines[4].toStdString();
+    EXPECT_TRUE(lines[5].endsWith(QLatin1String("-- Retry (attempt 2)"))) << lines[5].toStdString();
 }
 
 // A VK20C file and a VK20CF device: refused with "diffdev" after the identity, and not one

@@ -9,6 +9,7 @@
 #include "../modbus/ModbusTestSupport.h"
 #include "../ui/DialogControls.h"
 #include "../ui/ModalAnswer.h"
+#include "../ui/TrafficWindowKey.h"
 #include "TestProfile.h"
 
 #include "app/CResourceDatabase.h"
@@ -21,6 +22,7 @@
 #include "connection/widgets/CMonitorDialog.h"
 #include "model/CDevInterface.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/CTrafficRecorder.h"
 #include "ui/CEditComboBox.h"
 #include "ui/CParameterListCtrl.h"
 
@@ -325,6 +327,25 @@ TEST_F(MonitorWindow, WorksFromTheKeyboard)
         EXPECT_EQ(LampButton(1, 1).accessibleName(), QStringLiteral("Lamp 2 Blink"));
         EXPECT_EQ(Own<QWidget>(Monitor::kActivityLampId).accessibleName(), QStringLiteral("Activity"));
     });
+}
+
+// Ctrl+L in the running monitor opens a traffic window of its own, which follows the polls.
+TEST_F(MonitorWindow, CtrlLOpensTheTrafficWindowThatFollowsThePolls)
+{
+    CTrafficRecorder::SetOn(true);
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG"});
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        CTrafficWindow* traffic = OpenTrafficWindowWithKey(*window, window->GetStatusStrip());
+        ASSERT_NE(traffic, nullptr);
+        // A poll after the clear comes into the window by itself.
+        const auto decodedRow = [&](int row) { return traffic->GetModel().index(row, CTrafficTableModel::kDecoded).data().toString(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return traffic->GetModel().rowCount() >= 2; }, 5000));
+        EXPECT_TRUE(decodedRow(0).contains(QStringLiteral("Read"))) << decodedRow(0).toStdString();
+        EXPECT_EQ(traffic->GetModel().index(0, CTrafficTableModel::kPeer).data().toString(), "127.0.0.1:" + m_port);
+        traffic->close();
+    });
+    CTrafficRecorder::SetOn(false);
 }
 
 // With the switch on, command rows of the list can be edited; each accepted edit is written to

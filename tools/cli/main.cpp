@@ -9,6 +9,8 @@
 #include "ConsoleOutput.h"
 
 #include "modbus/CException.h"
+#include "modbus/CTrafficDecoder.h"
+#include "modbus/CTrafficRecorder.h"
 
 #include "KorvaVersion.h"
 
@@ -17,11 +19,12 @@
 
 #include <exception>
 #include <map>
+#include <optional>
 
 namespace {
 
 const char* const kUsage = R"text(Usage:
-  korva-cli [--lang FILE] COMMAND ...
+  korva-cli [--lang FILE] [--trace] COMMAND ...
   korva-cli --version
   korva-cli models
   korva-cli new MODEL -o FILE
@@ -110,6 +113,9 @@ settings the program stored last.
 FILE of -o may be "-" for standard output. Saving through a symbolic link replaces the file
 it names; a file that is not a regular file (a pipe, a device) is written into.
 
+--trace prints every Modbus frame and exchange event of the command on standard error as it
+happens, one decoded line each: milliseconds since the first, transport, device, direction
+(-> sent, <- received, -- an event), the frame's fields and its bytes in hex.
 Every command takes --lang FILE (English.lng or Japanese.lng) for its texts and messages,
 before or after the command word; the default is the program's display language. When the
 language file cannot be read, a warning says so and English.lng is used (Japanese.lng when
@@ -187,8 +193,24 @@ QStringList ArgumentsOf(int argc, char** argv)
     return arguments;
 }
 
-int Run(const QStringList& commandLine)
+// "--trace" anywhere before a "--": taken out of the line, which the command then parses.
+bool TakeTraceOption(QStringList& arguments)
 {
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    const qsizetype found = arguments.indexOf(QStringLiteral("--trace"));
+    if (found < 0 || (end >= 0 && found > end))
+        return false;
+    arguments.removeAt(found);
+    return true;
+}
+
+int Run(QStringList commandLine)
+{
+    std::optional<CTrafficSinkScope> trace;
+    if (TakeTraceOption(commandLine)) {
+        CTrafficRecorder::SetOn(true);
+        trace.emplace([](const TrafficEntry& entry) { PrintError(CTrafficDecoder::FormatLine(entry) + u'\n'); });
+    }
     if (commandLine.size() == 1 && commandLine.front() == u"--version") {
         PrintOut(QStringLiteral("korva-cli " KORVA_PRODUCT_VERSION "\n"));
         return ExitSuccess;

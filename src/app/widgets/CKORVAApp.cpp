@@ -4,6 +4,7 @@
 #include "app/widgets/CKORVADlg.h"
 #include "app/widgets/ProgramIcon.h"
 #include "connection/DirectLoopback.h"
+#include "modbus/CTrafficRecorder.h"
 
 #include <cstdio>
 
@@ -16,6 +17,9 @@ CKORVAApp::CKORVAApp(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("korva"));
     // Every window, the main window and those it opens, shows the program's icon.
     setWindowIcon(ProgramIcon());
+    // The traffic log runs for the program's whole life, so that the traffic window shows what
+    // went wrong even when it is opened only after a failed read.
+    CTrafficRecorder::SetOn(true);
     if (ApplyDirectLoopbackSetting() == DirectLoopbackSetting::Invalid)
         std::fputs("KORVA_DIRECT_LOOPBACK takes a UDP port from 1 to 65535; the Direct transport uses the network\n", stderr);
 }

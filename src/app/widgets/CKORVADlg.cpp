@@ -8,6 +8,7 @@
 #include "app/CWriteDeviceTask.h"
 #include "app/ModelChoice.h"
 #include "app/ParameterValueCheck.h"
+#include "app/TransferOutcome.h"
 #include "app/WindowTitle.h"
 #include "app/widgets/DialogTexts.h"
 #include "app/widgets/ErrorReport.h"
@@ -16,10 +17,12 @@
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CMonitorDialog.h"
 #include "connection/widgets/CProgressDialog.h"
+#include "connection/widgets/CStatusStrip.h"
 #include "model/CDevInterface.h"
 #include "modbus/CDebugTrace.h"
 #include "modbus/CException.h"
 #include "modbus/CPrivateException.h"
+#include "modbus/CTrafficTap.h"
 #include "ui/CParameterListCtrl.h"
 
 #include <QCloseEvent>
@@ -64,7 +67,8 @@ CKORVADlg::CKORVADlg(QWidget* parent)
       m_toolbarBand(new QWidget(this)),
       m_list(new CParameterListCtrl(this)),
       m_modelLabel(WithControlId(new QLabel(QStringLiteral("Model"), this), kModelLabelId)),
-      m_modelCombo(WithControlId(new QComboBox(this), kModelComboId))
+      m_modelCombo(WithControlId(new QComboBox(this), kModelComboId)),
+      m_statusStrip(new CStatusStrip(this))
 {
     setWindowTitle(QStringLiteral("KORVA"));
     setWindowIcon(ProgramIcon());
@@ -110,7 +114,9 @@ CKORVADlg::CKORVADlg(QWidget* parent)
     layout->setMenuBar(band);
     layout->addLayout(modelRow);
     layout->addWidget(m_list);
+    layout->addWidget(m_statusStrip);
     setTabOrder(m_list, m_modelCombo);
+    setTabOrder(m_modelCombo, &m_statusStrip->GetTrafficButton());
 
     m_languageTimer.setSingleShot(true);
     m_languageTimer.setInterval(kLanguageDelay);
@@ -190,6 +196,7 @@ void CKORVADlg::RebuildUi()
         button->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
     }
     SizeCommandButtons();
+    m_statusStrip->ApplyTexts();
 
     FillModelCombo();
     if (!m_currentSet)
@@ -336,10 +343,21 @@ void CKORVADlg::RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode)
     m_transferControl.setProgress = [progress](double fraction) { progress->SetProgress(fraction); };
     m_transferControl.isCancelRequested = [progress] { return progress->IsCancelRequested(); };
     m_transfer = std::move(transfer);
+    const auto started = std::chrono::steady_clock::now();
     CBackgroundExecutor::Instance().Execute(m_deviceTask);
     // Ended from Update once the task has returned, never before: the task uses the window's
     // client, transfer and progress window until then.
     m_progress->RunModal(mode);
+
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const bool write = mode == CProgressDialog::kWriting;
+    int parameters = 0;
+    if (write)
+        parameters = TransferredParameterCount(*m_currentSet);
+    else if (const auto* read = dynamic_cast<const CReadDeviceTask*>(m_transfer.get()); read && read->GetResult())
+        parameters = TransferredParameterCount(*read->GetResult());
+    m_statusStrip->SetMessage(TransferOutcomeText(write, m_transfer->GetOutcome(), parameters,
+                                                  CTrafficTap::PeerOf(m_client.GetComSettings()), took));
 }
 
 void CKORVADlg::DeviceTask()

@@ -24,6 +24,7 @@ class CDevInterface;
 class CException;
 class CParameterListCtrl;
 class CProgressDialog;
+class CStatusStrip;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -66,6 +67,7 @@ public:
     // The client of the device commands, with the settings of the last connect step.
     const CModbusInterface& GetClient() const { return m_client; }
     CParameterListCtrl& GetList() const { return *m_list; }
+    CStatusStrip& GetStatusStrip() const { return *m_statusStrip; }
     QComboBox& GetModelCombo() const { return *m_modelCombo; }
     QToolButton& GetCommandButton(int command) const;
     bool IsLanguageSwitchPending() const { return m_languageTimer.isActive(); }
@@ -96,7 +98,7 @@ private:
     // hidden.
     void OnMonitor();
     // Runs `transfer` on the executor while the progress window shows it in `mode`; returns
-    // when the transfer has ended.
+    // when the transfer has ended, and shows its outcome in the status strip.
     void RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode);
     // Worker thread: the body of the device task.
     void DeviceTask();
@@ -129,6 +131,7 @@ private:
     CParameterListCtrl* m_list;
     QLabel* m_modelLabel;
     QComboBox* m_modelCombo;
+    CStatusStrip* m_statusStrip;
     // Offered by the next file dialog: where the last file was saved or opened.
     QString m_lastDirectory;
     bool m_sized = false;

@@ -7,6 +7,7 @@
 #include "connection/widgets/CBuzzerSymbol.h"
 #include "connection/widgets/CColourSwatch.h"
 #include "connection/widgets/CLedIndicator.h"
+#include "connection/widgets/CStatusStrip.h"
 #include "connection/widgets/CTrendChart.h"
 #include "app/FileDialogFilter.h"
 #include "app/widgets/ErrorReport.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,7 +68,8 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
       m_status(WithControlId(new QLabel(this), kStatusId)),
       m_trendButton(new QPushButton(QStringLiteral("Trend"), this)),
       m_recordButton(new QPushButton(QStringLiteral("Record..."), this)),
-      m_trendChart(new CTrendChart(m_trend, this))
+      m_trendChart(new CTrendChart(m_trend, this)),
+      m_statusStrip(new CStatusStrip(this))
 {
     setWindowTitle(QStringLiteral("KORVA"));
     setWindowIcon(ProgramIcon());
@@ -111,6 +114,7 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     layout->addLayout(controls);
     layout->addLayout(trendRow);
     layout->addWidget(m_trendChart);
+    layout->addWidget(m_statusStrip);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &CMonitorDialog::ShowPlotMenu);
@@ -130,6 +134,7 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     setTabOrder(previous, m_commandSwitch);
     setTabOrder(m_commandSwitch, m_trendButton);
     setTabOrder(m_trendButton, m_recordButton);
+    setTabOrder(m_recordButton, &m_statusStrip->GetTrafficButton());
 
     m_list->AddObserver(*this);
     m_proxy.Create();
@@ -247,6 +252,7 @@ void CMonitorDialog::InitDialog()
     m_buzzerSymbol->setAccessibleName(database.GetMessageText(u"mon.buzzer"));
     m_trendButton->setText(database.GetMessageText(u"mon.trend"));
     m_recordButton->setText(database.GetMessageText(u"mon.record"));
+    m_statusStrip->ApplyTexts();
     m_trendChart->setAccessibleName(database.GetMessageText(u"mon.trendchart"));
     m_trendChart->SetRoundTripLabel(database.GetMessageText(u"mon.rtt"));
     // The buttons of a row share their texts with every other row; their names say the row.

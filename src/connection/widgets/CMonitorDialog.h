@@ -30,6 +30,7 @@ class CColourSwatch;
 class CLedIndicator;
 class CModbusInterface;
 class CParameterListCtrl;
+class CStatusStrip;
 class CTrendChart;
 class QCheckBox;
 class QGroupBox;
@@ -96,6 +97,7 @@ public:
     // The trend panel below the controls, and what it shows.
     const CTrendHistory& GetTrend() const { return m_trend; }
     CTrendChart& GetTrendChart() const { return *m_trendChart; }
+    CStatusStrip& GetStatusStrip() const { return *m_statusStrip; }
     QPushButton& GetTrendButton() const { return *m_trendButton; }
     // Shows or hides the trend panel; the window takes the size it needs.
     void ShowTrend(bool shown);
@@ -177,4 +179,5 @@ private:
     QPushButton* m_trendButton;
     QPushButton* m_recordButton;
     CTrendChart* m_trendChart;
+    CStatusStrip* m_statusStrip;
 };
