@@ -160,6 +160,29 @@ QString CXmlReaderWriter::GetNodeText(const QString& expression) const
     }
 }
 
+void CXmlReaderWriter::ForEachRootChild(
+    const char* name, const char* attribute,
+    const std::function<void(std::string_view attributeValue, pugi::xml_node element)>& visit) const
+{
+    const auto document = Snapshot();
+    for (const pugi::xml_node element : document->root.children(name)) {
+        if (const pugi::xml_attribute found = element.attribute(attribute))
+            visit(found.value(), element);
+    }
+}
+
+QString CXmlReaderWriter::ElementText(pugi::xml_node element)
+{
+    // The usual element holds one text node: its value is the string value, without the
+    // XPath machinery.
+    const pugi::xml_node only = element.first_child();
+    if (!only)
+        return QString();
+    if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+        return QString::fromUtf8(only.value());
+    return StringValue(pugi::xpath_node(element));
+}
+
 pugi::xml_node CXmlReaderWriter::AppendElement(const QString& parentExpression, const QString& name)
 {
     auto document = std::const_pointer_cast<Document>(Snapshot());

@@ -11,9 +11,11 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 class CXmlReaderWriter {
 public:
@@ -35,6 +37,13 @@ public:
 
     // Text of the first node matching `expression`, evaluated with the root as context.
     QString GetNodeText(const QString& expression) const;
+
+    // Calls visit(attributeValue, element) for every child element `name` of the root that
+    // carries `attribute`, in document order: one walk over the document where a query per
+    // element would walk it once per element. ElementText gives what GetNodeText would.
+    void ForEachRootChild(const char* name, const char* attribute,
+                          const std::function<void(std::string_view attributeValue, pugi::xml_node element)>& visit) const;
+    static QString ElementText(pugi::xml_node element);
 
     pugi::xml_node AppendElement(const QString& parentExpression, const QString& name);
     void AppendTextElement(const QString& parentExpression, const QString& name, const QString& text);

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -55,16 +58,51 @@ QString LoadAndIdentify(CXmlReaderWriter& xml, const QString& path)
     }
 }
 
-std::uint16_t ReadWord(const CXmlReaderWriter& xml, int address)
+// The address an attribute value names when it is written as GetAddress() would be: decimal
+// digits without sign or leading zero. Any other spelling names no register, as the exact
+// text comparison of an element query would have it. -1 for those.
+int CanonicalAddress(std::string_view text, int largest)
 {
-    QString text;
-    try {
-        text = xml.GetNodeText(QStringLiteral("/root/parameter[@adrs='%1']").arg(address));
-    } catch (const CException&) {
-        throw CPrivateException("desfileerr");
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0'))
+        return -1;
+    std::int64_t value = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return -1;
+        value = value * 10 + (digit - '0');
     }
-    return static_cast<std::uint16_t>(ParTextReader::ReadSaturatedInt32(text) & 0xFFFF);
+    return value <= largest ? static_cast<int>(value) : -1;
 }
+
+// The register words of the file by address, for the addresses from `first` to `last`; of
+// several elements for the same register the first counts.
+class WordElements {
+public:
+    WordElements(const CXmlReaderWriter& xml, int first, int last)
+        : m_first(first), m_elements(static_cast<std::size_t>(last - first + 1))
+    {
+        xml.ForEachRootChild("parameter", "adrs", [&](std::string_view value, pugi::xml_node element) {
+            const int address = CanonicalAddress(value, last);
+            if (address < m_first)
+                return;
+            pugi::xml_node& slot = m_elements[static_cast<std::size_t>(address - m_first)];
+            if (!slot)
+                slot = element;
+        });
+    }
+
+    std::uint16_t Word(int address) const
+    {
+        const pugi::xml_node element = m_elements[static_cast<std::size_t>(address - m_first)];
+        if (!element)
+            throw CPrivateException("desfileerr");
+        return static_cast<std::uint16_t>(ParTextReader::ReadSaturatedInt32(CXmlReaderWriter::ElementText(element)) & 0xFFFF);
+    }
+
+private:
+    int m_first;
+    std::vector<pugi::xml_node> m_elements;
+};
 
 } // namespace
 
@@ -114,11 +152,23 @@ std::unique_ptr<CDevInterface> LoadConfigurationFile(const QString& path)
 
     // Every register of the model must be in the file; elements for other registers are
     // ignored, and of several for the same register the first counts.
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    for (int index = 0; index < device->GetCount(); ++index) {
+        const CParValue& value = device->GetAt(index).GetValue();
+        if (value.GetCount() == 0)
+            continue;
+        first = std::min(first, static_cast<int>(value.GetAddress()));
+        last = std::max(last, value.GetAddress() + value.GetCount() - 1);
+    }
+    if (last < 0)
+        return device;
+    const WordElements elements(xml, first, last);
     for (int index = 0; index < device->GetCount(); ++index) {
         CParValue& value = device->GetAt(index).GetValue();
         auto words = value.GetWords();
         for (std::size_t position = 0; position < words.size(); ++position)
-            words[position] = ReadWord(xml, value.GetAddress() + static_cast<int>(position));
+            words[position] = elements.Word(value.GetAddress() + static_cast<int>(position));
     }
     return device;
 }
