@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 class CXmlReaderWriter {
@@ -44,6 +45,13 @@ public:
     void ForEachRootChild(const char* name, const char* attribute,
                           const std::function<void(std::string_view attributeValue, pugi::xml_node element)>& visit) const;
     static QString ElementText(pugi::xml_node element);
+    // The element's text without a copy when it is one text node, as a written file has it;
+    // nothing otherwise (ElementText then).
+    static std::optional<std::string_view> PlainText(pugi::xml_node element);
+
+    // The text of the root's first child element `name`, as GetNodeText("/<rootName>/<name>")
+    // gives it, without compiling a query: a root of another name finds nothing.
+    QString GetRootChildText(const char* rootName, const char* name) const;
 
     pugi::xml_node AppendElement(const QString& parentExpression, const QString& name);
     void AppendTextElement(const QString& parentExpression, const QString& name, const QString& text);

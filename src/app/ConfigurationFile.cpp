@@ -19,6 +19,7 @@
 namespace {
 
 constexpr QStringView kRoot = u"root";
+constexpr const char* kRootName = "root";
 constexpr QStringView kRootPath = u"/root";
 constexpr QStringView kApplication = u"KORVA";
 constexpr QStringView kFileType = u"configuration";
@@ -49,10 +50,10 @@ QString LoadAndIdentify(CXmlReaderWriter& xml, const QString& path)
     try {
         // The limit again for a stream that has no size to ask for in advance.
         xml.LoadDocument(path, kLargestFile);
-        if (xml.GetNodeText(QStringLiteral("/root/application")) != kApplication
-            || xml.GetNodeText(QStringLiteral("/root/filetype")) != kFileType)
+        if (xml.GetRootChildText(kRootName, "application") != kApplication
+            || xml.GetRootChildText(kRootName, "filetype") != kFileType)
             throw CPrivateException("illfileerr");
-        return xml.GetNodeText(QStringLiteral("/root/version"));
+        return xml.GetRootChildText(kRootName, "version");
     } catch (const CException&) {
         throw CPrivateException("illfileerr");
     }
@@ -96,10 +97,25 @@ public:
         const pugi::xml_node element = m_elements[static_cast<std::size_t>(address - m_first)];
         if (!element)
             throw CPrivateException("desfileerr");
-        return static_cast<std::uint16_t>(ParTextReader::ReadSaturatedInt32(CXmlReaderWriter::ElementText(element)) & 0xFFFF);
+        return static_cast<std::uint16_t>(ReadNumber(element) & 0xFFFF);
     }
 
 private:
+    // A short ASCII text is widened on the stack: a QString per word would cost more than
+    // reading the number.
+    static std::int32_t ReadNumber(pugi::xml_node element)
+    {
+        constexpr std::size_t kShort = 32;
+        const auto plain = CXmlReaderWriter::PlainText(element);
+        if (plain && plain->size() <= kShort
+            && std::all_of(plain->begin(), plain->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            std::array<char16_t, kShort> wide{};
+            std::copy(plain->begin(), plain->end(), wide.begin());
+            return ParTextReader::ReadSaturatedInt32(QStringView(wide.data(), static_cast<qsizetype>(plain->size())));
+        }
+        return ParTextReader::ReadSaturatedInt32(CXmlReaderWriter::ElementText(element));
+    }
+
     int m_first;
     std::vector<pugi::xml_node> m_elements;
 };
@@ -140,11 +156,11 @@ std::unique_ptr<CDevInterface> LoadConfigurationFile(const QString& path)
 
     // A missing device or firmware element is reported as the XML access error itself.
     const auto modelCode = static_cast<std::uint16_t>(
-        ParTextReader::ReadSaturatedInt32(xml.GetNodeText(QStringLiteral("/root/device"))) & 0xFFFF);
+        ParTextReader::ReadSaturatedInt32(xml.GetRootChildText(kRootName, "device")) & 0xFFFF);
     const std::uint32_t firmware = version == kVersionWithoutFirmware
         ? kFirmwareOfVersion1_0
         : static_cast<std::uint32_t>(
-              ParTextReader::ReadSaturatedInt32(xml.GetNodeText(QStringLiteral("/root/devver"))));
+              ParTextReader::ReadSaturatedInt32(xml.GetRootChildText(kRootName, "devver")));
 
     std::unique_ptr<CDevInterface> device = CDevType::CreateFor(modelCode, firmware, ModelUse::Configuration);
     if (!device)
