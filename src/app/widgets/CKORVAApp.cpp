@@ -2,7 +2,6 @@
 
 #include "app/ProgramDirectory.h"
 #include "app/widgets/CKORVADlg.h"
-#include "app/widgets/ProgramIcon.h"
 #include "connection/DirectLoopback.h"
 
 #include <cstdio>
@@ -14,8 +13,9 @@ CKORVAApp::CKORVAApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(ProgramFileName());
     setOrganizationName(QStringLiteral("TORVEN"));
     setDesktopFileName(QStringLiteral("korva"));
-    // Every window, the main window and those it opens, shows the program's icon.
-    setWindowIcon(ProgramIcon());
+    // The program's icon is set by the main window once it has been painted (see
+    // CKORVADlg::paintEvent): loading it takes the SVG image support, which the first
+    // painting does not need.
     if (ApplyDirectLoopbackSetting() == DirectLoopbackSetting::Invalid)
         std::fputs("KORVA_DIRECT_LOOPBACK takes a UDP port from 1 to 65535; the Direct transport uses the network\n", stderr);
 }
