@@ -4,6 +4,8 @@
 
 #include "modbus/CDebugTrace.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <optional>
