@@ -91,7 +91,8 @@ void CXmlReaderWriter::LoadDocument(const QString& path, std::uint64_t largestFi
     std::string bytes;
     std::size_t slice = 64 * 1024;
     struct stat status {};
-    if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode))
+    // (Some regular files, those of /proc, report no size: they are read in slices too.)
+    if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
         slice = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), largestFile) + 1);
     while (bytes.size() <= largestFile) {
         const std::size_t before = bytes.size();
