@@ -240,10 +240,22 @@ void BM_RoundTrip_Libmodbus_Tcp(benchmark::State& state) { RoundTripLibmodbus(st
 void BM_RoundTrip_Korva_Rtu(benchmark::State& state) { RoundTripKorva(state, true); }
 void BM_RoundTrip_Libmodbus_Rtu(benchmark::State& state) { RoundTripLibmodbus(state, true); }
 
-BENCHMARK(BM_RoundTrip_Korva_Tcp)->Arg(1)->Arg(10)->Arg(125)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoundTrip_Libmodbus_Tcp)->Arg(1)->Arg(10)->Arg(125)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoundTrip_Korva_Rtu)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoundTrip_Libmodbus_Rtu)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+// Wall time per round trip, and the processor time of the whole client process (every thread
+// of it, so a helper thread cannot hide its share); the simulator runs in a process of its own.
+void RoundTripSizes(benchmark::internal::Benchmark* benchmark, bool serial)
+{
+    benchmark->Arg(1)->Arg(10);
+    if (!serial)
+        benchmark->Arg(125);
+    benchmark->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+}
+void TcpSizes(benchmark::internal::Benchmark* benchmark) { RoundTripSizes(benchmark, false); }
+void RtuSizes(benchmark::internal::Benchmark* benchmark) { RoundTripSizes(benchmark, true); }
+
+BENCHMARK(BM_RoundTrip_Korva_Tcp)->Apply(TcpSizes);
+BENCHMARK(BM_RoundTrip_Libmodbus_Tcp)->Apply(TcpSizes);
+BENCHMARK(BM_RoundTrip_Korva_Rtu)->Apply(RtuSizes);
+BENCHMARK(BM_RoundTrip_Libmodbus_Rtu)->Apply(RtuSizes);
 
 // The time reported is that of the round trips with the log on; off_us is the mean of those
 // with it off, taken in between.

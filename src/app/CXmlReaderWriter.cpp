@@ -1,15 +1,20 @@
 #include "app/CXmlReaderWriter.h"
 
 #include "app/CFileWriter.h"
+#include "modbus/CFileDescriptor.h"
 #include "modbus/CMessageFormatter.h"
 #include "modbus/CPrivateException.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstring>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -76,20 +81,31 @@ void CXmlReaderWriter::CreateDocument(const QString& rootName)
 
 void CXmlReaderWriter::LoadDocument(const QString& path, std::uint64_t largestFile)
 {
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!in) {
+    const CFileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
         const int error = errno;
         throw CPrivateException(ParseReport(0, QString(), CMessageFormatter(error).GetText()));
     }
-    // Read in slices, so that a stream without end (a device, a pipe) stops at the limit.
+    // Read in slices, so that a stream without end (a device, a pipe) stops at the limit. A
+    // plain file is read in one slice of its size (and one read more that finds its end).
     std::string bytes;
-    constexpr std::size_t kSlice = 64 * 1024;
-    while (in && bytes.size() <= largestFile) {
+    std::size_t slice = 64 * 1024;
+    struct stat status {};
+    // (Some regular files, those of /proc, report no size: they are read in slices too.)
+    if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        slice = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), largestFile) + 1);
+    while (bytes.size() <= largestFile) {
         const std::size_t before = bytes.size();
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kSlice, largestFile + 1 - before));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(slice, largestFile + 1 - before));
         bytes.resize(before + want);
-        in.read(bytes.data() + before, static_cast<std::streamsize>(want));
-        bytes.resize(before + static_cast<std::size_t>(in.gcount()));
+        const ssize_t got = ::read(file.Get(), bytes.data() + before, want);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(before);
+            continue;
+        }
+        bytes.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got <= 0)
+            break;
     }
     if (bytes.size() > largestFile)
         throw CPrivateException(ParseReport(0, QString(), CMessageFormatter(EFBIG).GetText()));
@@ -158,6 +174,45 @@ QString CXmlReaderWriter::GetNodeText(const QString& expression) const
     } catch (const pugi::xpath_exception&) {
         ThrowXml(CMessageFormatter::XmlResult::InvalidExpression);
     }
+}
+
+void CXmlReaderWriter::ForEachRootChild(
+    const char* name, const char* attribute,
+    const std::function<void(std::string_view attributeValue, pugi::xml_node element)>& visit) const
+{
+    const auto document = Snapshot();
+    for (const pugi::xml_node element : document->root.children(name)) {
+        if (const pugi::xml_attribute found = element.attribute(attribute))
+            visit(found.value(), element);
+    }
+}
+
+std::optional<std::string_view> CXmlReaderWriter::PlainText(pugi::xml_node element)
+{
+    const pugi::xml_node only = element.first_child();
+    if (!only)
+        return std::string_view();
+    if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+        return std::string_view(only.value());
+    return std::nullopt;
+}
+
+QString CXmlReaderWriter::ElementText(pugi::xml_node element)
+{
+    // The usual element holds one text node: its value is the string value, without the
+    // XPath machinery.
+    if (const auto plain = PlainText(element))
+        return QString::fromUtf8(plain->data(), static_cast<qsizetype>(plain->size()));
+    return StringValue(pugi::xpath_node(element));
+}
+
+QString CXmlReaderWriter::GetRootChildText(const char* rootName, const char* name) const
+{
+    const auto document = Snapshot();
+    const pugi::xml_node found = std::strcmp(document->root.name(), rootName) == 0 ? document->root.child(name) : pugi::xml_node();
+    if (!found)
+        ThrowXml(CMessageFormatter::XmlResult::NoMatch);
+    return ElementText(found);
 }
 
 pugi::xml_node CXmlReaderWriter::AppendElement(const QString& parentExpression, const QString& name)

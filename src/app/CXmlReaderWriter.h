@@ -11,9 +11,12 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 class CXmlReaderWriter {
 public:
@@ -35,6 +38,20 @@ public:
 
     // Text of the first node matching `expression`, evaluated with the root as context.
     QString GetNodeText(const QString& expression) const;
+
+    // Calls visit(attributeValue, element) for every child element `name` of the root that
+    // carries `attribute`, in document order: one walk over the document where a query per
+    // element would walk it once per element. ElementText gives what GetNodeText would.
+    void ForEachRootChild(const char* name, const char* attribute,
+                          const std::function<void(std::string_view attributeValue, pugi::xml_node element)>& visit) const;
+    static QString ElementText(pugi::xml_node element);
+    // The element's text without a copy when it is one text node, as a written file has it;
+    // nothing otherwise (ElementText then).
+    static std::optional<std::string_view> PlainText(pugi::xml_node element);
+
+    // The text of the root's first child element `name`, as GetNodeText("/<rootName>/<name>")
+    // gives it, without compiling a query: a root of another name finds nothing.
+    QString GetRootChildText(const char* rootName, const char* name) const;
 
     pugi::xml_node AppendElement(const QString& parentExpression, const QString& name);
     void AppendTextElement(const QString& parentExpression, const QString& name, const QString& text);

@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr QStringView kRoot = u"root";
+constexpr const char* kRootName = "root";
 constexpr QStringView kRootPath = u"/root";
 constexpr QStringView kApplication = u"KORVA";
 constexpr QStringView kFileType = u"configuration";
@@ -46,25 +50,75 @@ QString LoadAndIdentify(CXmlReaderWriter& xml, const QString& path)
     try {
         // The limit again for a stream that has no size to ask for in advance.
         xml.LoadDocument(path, kLargestFile);
-        if (xml.GetNodeText(QStringLiteral("/root/application")) != kApplication
-            || xml.GetNodeText(QStringLiteral("/root/filetype")) != kFileType)
+        if (xml.GetRootChildText(kRootName, "application") != kApplication
+            || xml.GetRootChildText(kRootName, "filetype") != kFileType)
             throw CPrivateException("illfileerr");
-        return xml.GetNodeText(QStringLiteral("/root/version"));
+        return xml.GetRootChildText(kRootName, "version");
     } catch (const CException&) {
         throw CPrivateException("illfileerr");
     }
 }
 
-std::uint16_t ReadWord(const CXmlReaderWriter& xml, int address)
+// The address an attribute value names when it is written as GetAddress() would be: decimal
+// digits without sign or leading zero. Any other spelling names no register, as the exact
+// text comparison of an element query would have it. -1 for those.
+int CanonicalAddress(std::string_view text, int largest)
 {
-    QString text;
-    try {
-        text = xml.GetNodeText(QStringLiteral("/root/parameter[@adrs='%1']").arg(address));
-    } catch (const CException&) {
-        throw CPrivateException("desfileerr");
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0'))
+        return -1;
+    std::int64_t value = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return -1;
+        value = value * 10 + (digit - '0');
     }
-    return static_cast<std::uint16_t>(ParTextReader::ReadSaturatedInt32(text) & 0xFFFF);
+    return value <= largest ? static_cast<int>(value) : -1;
 }
+
+// The register words of the file by address, for the addresses from `first` to `last`; of
+// several elements for the same register the first counts.
+class WordElements {
+public:
+    WordElements(const CXmlReaderWriter& xml, int first, int last)
+        : m_first(first), m_elements(static_cast<std::size_t>(last - first + 1))
+    {
+        xml.ForEachRootChild("parameter", "adrs", [&](std::string_view value, pugi::xml_node element) {
+            const int address = CanonicalAddress(value, last);
+            if (address < m_first)
+                return;
+            pugi::xml_node& slot = m_elements[static_cast<std::size_t>(address - m_first)];
+            if (!slot)
+                slot = element;
+        });
+    }
+
+    std::uint16_t Word(int address) const
+    {
+        const pugi::xml_node element = m_elements[static_cast<std::size_t>(address - m_first)];
+        if (!element)
+            throw CPrivateException("desfileerr");
+        return static_cast<std::uint16_t>(ReadNumber(element) & 0xFFFF);
+    }
+
+private:
+    // A short ASCII text is widened on the stack: a QString per word would cost more than
+    // reading the number.
+    static std::int32_t ReadNumber(pugi::xml_node element)
+    {
+        constexpr std::size_t kShort = 32;
+        const auto plain = CXmlReaderWriter::PlainText(element);
+        if (plain && plain->size() <= kShort
+            && std::all_of(plain->begin(), plain->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            std::array<char16_t, kShort> wide{};
+            std::copy(plain->begin(), plain->end(), wide.begin());
+            return ParTextReader::ReadSaturatedInt32(QStringView(wide.data(), static_cast<qsizetype>(plain->size())));
+        }
+        return ParTextReader::ReadSaturatedInt32(CXmlReaderWriter::ElementText(element));
+    }
+
+    int m_first;
+    std::vector<pugi::xml_node> m_elements;
+};
 
 } // namespace
 
@@ -102,11 +156,11 @@ std::unique_ptr<CDevInterface> LoadConfigurationFile(const QString& path)
 
     // A missing device or firmware element is reported as the XML access error itself.
     const auto modelCode = static_cast<std::uint16_t>(
-        ParTextReader::ReadSaturatedInt32(xml.GetNodeText(QStringLiteral("/root/device"))) & 0xFFFF);
+        ParTextReader::ReadSaturatedInt32(xml.GetRootChildText(kRootName, "device")) & 0xFFFF);
     const std::uint32_t firmware = version == kVersionWithoutFirmware
         ? kFirmwareOfVersion1_0
         : static_cast<std::uint32_t>(
-              ParTextReader::ReadSaturatedInt32(xml.GetNodeText(QStringLiteral("/root/devver"))));
+              ParTextReader::ReadSaturatedInt32(xml.GetRootChildText(kRootName, "devver")));
 
     std::unique_ptr<CDevInterface> device = CDevType::CreateFor(modelCode, firmware, ModelUse::Configuration);
     if (!device)
@@ -114,11 +168,23 @@ std::unique_ptr<CDevInterface> LoadConfigurationFile(const QString& path)
 
     // Every register of the model must be in the file; elements for other registers are
     // ignored, and of several for the same register the first counts.
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    for (int index = 0; index < device->GetCount(); ++index) {
+        const CParValue& value = device->GetAt(index).GetValue();
+        if (value.GetCount() == 0)
+            continue;
+        first = std::min(first, static_cast<int>(value.GetAddress()));
+        last = std::max(last, value.GetAddress() + value.GetCount() - 1);
+    }
+    if (last < 0)
+        return device;
+    const WordElements elements(xml, first, last);
     for (int index = 0; index < device->GetCount(); ++index) {
         CParValue& value = device->GetAt(index).GetValue();
         auto words = value.GetWords();
         for (std::size_t position = 0; position < words.size(); ++position)
-            words[position] = ReadWord(xml, value.GetAddress() + static_cast<int>(position));
+            words[position] = elements.Word(value.GetAddress() + static_cast<int>(position));
     }
     return device;
 }

@@ -14,20 +14,21 @@ CTimerThread::~CTimerThread()
 
 void CTimerThread::Start(std::chrono::milliseconds period)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_guard);
         m_armed = true;
-        ++m_period;
         m_deadline = std::chrono::steady_clock::now() + period;
+        wake = m_deadline < m_sleepsUntil;
     }
-    m_changed.notify_all();
+    if (wake)
+        m_changed.notify_all();
 }
 
 void CTimerThread::Stop()
 {
     std::unique_lock lock(m_guard);
     m_armed = false;
-    m_changed.notify_all();
     // An observer that stops the timer from its own tick must not wait for itself.
     if (std::this_thread::get_id() != m_thread.get_id())
         m_changed.wait(lock, [this] { return !m_ticking; });
@@ -47,23 +48,26 @@ void CTimerThread::Shutdown()
 
 void CTimerThread::Run()
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(m_guard);
     while (!m_quit) {
         if (!m_armed) {
+            m_sleepsUntil = Clock::time_point::max();
             m_changed.wait(lock, [this] { return m_armed || m_quit; });
             continue;
         }
-        const auto period = m_period;
-        const bool interrupted = m_changed.wait_until(lock, m_deadline, [this, period] {
-            return !m_armed || m_quit || m_period != period;
-        });
-        if (interrupted)
+        const auto until = m_deadline;
+        m_sleepsUntil = until;
+        m_changed.wait_until(lock, until, [this, until] { return m_quit || (m_armed && m_deadline < until); });
+        // Stopped, or re-armed to a later deadline, or to an earlier one: look again.
+        if (m_quit || !m_armed || Clock::now() < m_deadline)
             continue;
 
         // The period passed while armed: one tick, delivered without the lock so that the
         // observers may cancel a receive (or call Stop) freely.
         m_armed = false;
         m_ticking = true;
+        m_sleepsUntil = Clock::time_point::min();
         lock.unlock();
         Notify();
         lock.lock();

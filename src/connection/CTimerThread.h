@@ -5,12 +5,15 @@
 //
 // Start and Stop come from one controlling thread; Shutdown may come from any thread but the
 // timer thread. Observers are added before the first Start.
+//
+// Start and Stop are cheap enough for every exchange: neither wakes the timer thread unless the
+// new period ends before the time it already sleeps to. A thread sleeping to an old deadline
+// wakes there, finds the watchdog stopped or re-armed, and sleeps on.
 
 #include "connection/CObservable.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -37,9 +40,9 @@ private:
     std::mutex m_guard;
     std::condition_variable m_changed;
     bool m_armed = false;
-    // Counts Starts, so that the timer thread sees a re-arm even when it never saw the gap.
-    std::uint64_t m_period = 0;
     std::chrono::steady_clock::time_point m_deadline;
+    // Where the timer thread sleeps to: the latest point of time at which it looks again.
+    std::chrono::steady_clock::time_point m_sleepsUntil = std::chrono::steady_clock::time_point::max();
     // True while the timer thread delivers a tick; Stop waits for it to end.
     bool m_ticking = false;
     bool m_quit = false;

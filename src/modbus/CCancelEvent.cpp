@@ -48,10 +48,14 @@ void CCancelEvent::Signal()
 {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(m_event.Get(), &one, sizeof one);
+    m_signalled = true;
 }
 
 void CCancelEvent::Drain()
 {
+    if (!m_signalled)
+        return;
+    m_signalled = false;
     std::uint64_t count = 0;
     [[maybe_unused]] const auto read = ::read(m_event.Get(), &count, sizeof count);
 }

@@ -36,5 +36,8 @@ private:
     std::mutex m_guard;
     bool m_inCall = false;
     bool m_cancelled = false;
+    // Whether the event may hold a count: draining an event that was never signalled would be
+    // a system call per exchange for nothing.
+    bool m_signalled = false;
     CFileDescriptor m_event;
 };

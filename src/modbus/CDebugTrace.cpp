@@ -1,5 +1,6 @@
 #include "modbus/CDebugTrace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@ struct Registry {
     std::mutex guard;
     int nextId = 1;
     std::vector<std::pair<int, CDebugTrace::Listener>> listeners;
+    // The size of `listeners`, readable without the lock.
+    std::atomic<std::size_t> count{0};
 };
 
 Registry& TheRegistry()
@@ -23,8 +26,11 @@ Registry& TheRegistry()
 
 bool TraceToStderr()
 {
-    const char* value = std::getenv("KORVA_TRACE");
-    return value && std::strcmp(value, "1") == 0;
+    static const bool toStderr = [] {
+        const char* value = std::getenv("KORVA_TRACE");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return toStderr;
 }
 
 } // namespace
@@ -41,12 +47,18 @@ void CDebugTrace::Write(const QString& line)
         listener(line);
 }
 
+bool CDebugTrace::IsListening()
+{
+    return TraceToStderr() || TheRegistry().count.load(std::memory_order_relaxed) != 0;
+}
+
 int CDebugTrace::AddListener(Listener listener)
 {
     auto& registry = TheRegistry();
     std::lock_guard lock(registry.guard);
     const int id = registry.nextId++;
     registry.listeners.emplace_back(id, std::move(listener));
+    registry.count.store(registry.listeners.size(), std::memory_order_relaxed);
     return id;
 }
 
@@ -55,4 +67,5 @@ void CDebugTrace::RemoveListener(int id)
     auto& registry = TheRegistry();
     std::lock_guard lock(registry.guard);
     std::erase_if(registry.listeners, [id](const auto& entry) { return entry.first == id; });
+    registry.count.store(registry.listeners.size(), std::memory_order_relaxed);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The diagnostic trace: one line per event ("ReadHoldingRegisters: adrs=9600 size=1\n").
-// Lines go to stderr when KORVA_TRACE=1 and to every registered listener; nothing is written
-// to a file.
+// Lines go to stderr when KORVA_TRACE=1 (read once, at the first line) and to every registered
+// listener; nothing is written to a file.
+//
+// Formatting a line costs more than the exchange it describes, so callers on busy paths ask
+// IsListening (or use WriteIfListening) and format only when someone takes the line.
 
 #include <QString>
 
@@ -12,6 +15,17 @@ public:
     using Listener = std::function<void(const QString& line)>;
 
     static void Write(const QString& line);
+
+    // Whether a line written now goes anywhere: stderr or at least one listener. Lock-free.
+    static bool IsListening();
+
+    // Formats the line with makeLine() only when someone listens.
+    template <typename MakeLine>
+    static void WriteIfListening(MakeLine&& makeLine)
+    {
+        if (IsListening())
+            Write(makeLine());
+    }
 
     // Listeners are called on the writing thread, in the order they were added.
     static int AddListener(Listener listener);

@@ -173,7 +173,7 @@ bool CModbusInterface::ReadBits(std::uint8_t function, const char* name, std::ui
     ForEachChunk(address, count, ChunkSizes().bits, [&](std::uint16_t at, std::uint16_t size, std::size_t done) {
         const auto request = CModbusRequest::ReadBits(
             UnitId(), static_cast<CModbusRequest::Function>(function), at, size);
-        Trace(QStringLiteral("%1: adrs=%2 size=%3\n").arg(QLatin1String(name)).arg(at + 1).arg(size));
+        CDebugTrace::WriteIfListening([&] { return QStringLiteral("%1: adrs=%2 size=%3\n").arg(QLatin1String(name)).arg(at + 1).arg(size); });
         const auto response = Transact(request, name, at, size);
         const std::size_t bytes = (static_cast<std::size_t>(size) + 7) / 8;
         std::copy_n(response.begin() + 3, bytes, bits.begin() + static_cast<std::ptrdiff_t>(done / 8));
@@ -187,7 +187,7 @@ bool CModbusInterface::ReadHoldingRegisters(std::uint16_t address, std::uint16_t
     CheckRange(address, count, values.size(), count);
     ForEachChunk(address, count, ChunkSizes().readRegisters, [&](std::uint16_t at, std::uint16_t size, std::size_t done) {
         const auto request = CModbusRequest::ReadRegisters(UnitId(), at, size);
-        Trace(QStringLiteral("ReadHoldingRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size));
+        CDebugTrace::WriteIfListening([&] { return QStringLiteral("ReadHoldingRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size); });
         DecodeRegisters(Transact(request, kReadRegistersName, at, size), values.subspan(done, size));
     });
     return true;
@@ -199,7 +199,7 @@ bool CModbusInterface::WriteMultipleRegisters(std::uint16_t address, std::uint16
     CheckRange(address, count, values.size(), count);
     ForEachChunk(address, count, ChunkSizes().writeRegisters, [&](std::uint16_t at, std::uint16_t size, std::size_t done) {
         const auto request = CModbusRequest::WriteRegisters(UnitId(), at, values.subspan(done, size));
-        Trace(QStringLiteral("WriteMultipleRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size));
+        CDebugTrace::WriteIfListening([&] { return QStringLiteral("WriteMultipleRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size); });
         Transact(request, kWriteRegistersName, at, size);
     });
     return true;
@@ -208,7 +208,7 @@ bool CModbusInterface::WriteMultipleRegisters(std::uint16_t address, std::uint16
 bool CModbusInterface::WriteSingleCoil(std::uint16_t address, bool on)
 {
     const auto request = CModbusRequest::WriteCoil(UnitId(), address, on);
-    Trace(QStringLiteral("WriteSingleCoil: adrs=%1\n").arg(address + 1));
+    CDebugTrace::WriteIfListening([&] { return QStringLiteral("WriteSingleCoil: adrs=%1\n").arg(address + 1); });
     Transact(request, kWriteCoilName, address, 1);
     return true;
 }
@@ -308,7 +308,10 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
     const bool countMismatch = request.IsRead() && payload.size() >= 3 && payload[2] != expected - 3;
     if (reply.outcome != Outcome::Complete || payload.size() < expected || countMismatch)
         fail(QStringLiteral("Invalid response\n"), DetailText("mbio.invalid_response"));
-    return {payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(expected)};
+    // The reply's own buffer becomes the answer: no copy per exchange.
+    std::vector<std::uint8_t> answerBytes = std::move(reply.payload);
+    answerBytes.resize(expected);
+    return answerBytes;
 }
 
 bool CModbusInterface::ReadHoldingRegistersFromAll(std::uint16_t address, std::uint16_t count,
@@ -320,7 +323,7 @@ bool CModbusInterface::ReadHoldingRegistersFromAll(std::uint16_t address, std::u
     CheckAddresses(address, count);
     ForEachChunk(address, count, ChunkSizes().readRegisters, [&](std::uint16_t at, std::uint16_t size, std::size_t) {
         const auto request = CModbusRequest::ReadRegisters(UnitId(), at, size);
-        Trace(QStringLiteral("ReadHoldingRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size));
+        CDebugTrace::WriteIfListening([&] { return QStringLiteral("ReadHoldingRegisters: adrs=%1 size=%2\n").arg(at + 1).arg(size); });
         // Answers of an attempt that failed later still count: the devices did answer.
         const std::size_t chunkStart = answers.size();
         Transact(request, kReadRegistersName, at, size, [&](std::uint16_t transactionId) {

@@ -3,6 +3,8 @@
 #include "connection/ComSettings.h"
 #include "modbus/CModbusCrc.h"
 
+#include <sys/prctl.h>
+
 #include <thread>
 
 namespace {
@@ -10,6 +12,16 @@ namespace {
 constexpr std::int32_t kSlowLinkRate = 1200;
 // How long the input may take to fall silent before a request goes out.
 constexpr std::chrono::milliseconds kFlushTime{1};
+
+// Keeps the line quiet for `pause`. The pause is a few milliseconds and comes after every
+// answer: the default timer slack (50 µs) would lengthen each exchange by a noticeable share,
+// so the sleeps of a thread that keeps these pauses are made exact, once per thread.
+void KeepQuiet(std::chrono::milliseconds pause)
+{
+    thread_local const bool exact = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    static_cast<void>(exact);
+    std::this_thread::sleep_for(pause);
+}
 
 } // namespace
 
@@ -72,7 +84,7 @@ ModbusReply CModbusRtuTransport::ReceiveResponse(std::size_t, DirectAnswer*)
         frame.resize(frame.size() - 2);
         reply.payload = std::move(frame);
     }
-    std::this_thread::sleep_for(PauseAfterResponse(m_baud));
+    KeepQuiet(PauseAfterResponse(m_baud));
     return reply;
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <stdexcept>
 
 std::atomic<std::uint16_t> CModbusTcpTransport::s_transactionCounter{0};
 
@@ -148,15 +149,19 @@ std::uint16_t CModbusTcpTransport::SendRequest(std::span<const std::uint8_t> req
 {
     const std::uint16_t id = ++s_transactionCounter;
     m_lastId = id;
-    std::vector<std::uint8_t> frame;
-    frame.reserve(6 + request.size());
-    frame.push_back(static_cast<std::uint8_t>(id >> 8));
-    frame.push_back(static_cast<std::uint8_t>(id & 0xFF));
-    frame.push_back(0);
-    frame.push_back(0);
-    frame.push_back(static_cast<std::uint8_t>(request.size() >> 8));
-    frame.push_back(static_cast<std::uint8_t>(request.size() & 0xFF));
-    frame.insert(frame.end(), request.begin(), request.end());
+    // Any request fits on the stack: no allocation per request.
+    std::array<std::uint8_t, kHeaderLength + 512> buffer;
+    const std::size_t size = request.size();
+    if (size > buffer.size() - kHeaderLength)
+        throw std::length_error("Modbus request longer than any function makes");
+    buffer[0] = static_cast<std::uint8_t>(id >> 8);
+    buffer[1] = static_cast<std::uint8_t>(id & 0xFF);
+    buffer[2] = 0;
+    buffer[3] = 0;
+    buffer[4] = static_cast<std::uint8_t>(size >> 8);
+    buffer[5] = static_cast<std::uint8_t>(size & 0xFF);
+    std::copy_n(request.begin(), size, buffer.begin() + kHeaderLength);
+    const std::span<const std::uint8_t> frame(buffer.data(), kHeaderLength + size);
 
     DiscardWaitingInput();
     Traffic().Sent(frame);
@@ -212,8 +217,9 @@ bool CModbusTcpTransport::TakeOwed(std::uint16_t id)
 ModbusReply CModbusTcpTransport::ReceiveFrame(bool& silent)
 {
     ModbusReply reply;
-    std::array<std::uint8_t, 6> header{};
-    const std::size_t headerBytes = ReadExact(header);
+    // The answer is not there yet just after the request: wait before the first read.
+    std::array<std::uint8_t, kHeaderLength> header{};
+    const std::size_t headerBytes = ReadExact(header, true);
     silent = headerBytes == 0;
     if (headerBytes < header.size())
         return reply;
@@ -230,7 +236,8 @@ ModbusReply CModbusTcpTransport::ReceiveFrame(bool& silent)
         return reply;
     }
     reply.payload.resize(length);
-    const std::size_t got = ReadExact(reply.payload);
+    // The rest usually came with the header: read at once, wait only when it did not.
+    const std::size_t got = ReadExact(reply.payload, false);
     reply.payload.resize(got);
     reply.outcome = got == length ? ModbusReply::Outcome::Complete : ModbusReply::Outcome::Incomplete;
     return reply;
@@ -241,12 +248,14 @@ bool CModbusTcpTransport::IsWatchdog(const void* source) const
     return source == m_watchdog.get();
 }
 
-std::size_t CModbusTcpTransport::ReadExact(std::span<std::uint8_t> buffer)
+std::size_t CModbusTcpTransport::ReadExact(std::span<std::uint8_t> buffer, bool waitFirst)
 {
     std::size_t got = 0;
+    bool wait = waitFirst;
     while (got < buffer.size()) {
-        if (!WaitReady(m_socket.Get(), POLLIN, m_cancel))
+        if (wait && !WaitReady(m_socket.Get(), POLLIN, m_cancel))
             break;
+        wait = true;
         const ssize_t n = ::recv(m_socket.Get(), buffer.data() + got, buffer.size() - got, MSG_DONTWAIT);
         if (n > 0)
             got += static_cast<std::size_t>(n);

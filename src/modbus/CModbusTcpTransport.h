@@ -28,6 +28,8 @@ public:
     static constexpr std::chrono::milliseconds kWatchdogTime{5000};
     // Unit identifier and the largest PDU (253 bytes): the most an MBAP length may announce.
     static constexpr std::size_t kMaximumLength = 254;
+    // Transaction identifier, protocol identifier and length.
+    static constexpr std::size_t kHeaderLength = 6;
 
     // Resolves ServerAddress and ServicePort (IPv4) and connects; `cancel` can end the connect
     // and every later receive; `watchdogObserver` hears the watchdog's ticks. Throws
@@ -49,8 +51,9 @@ public:
 private:
     void Connect(const ComSettings& settings);
     // Reads until `buffer` is full; stops early when the peer closes, on an error or when the
-    // call is cancelled. Returns the number of bytes read.
-    std::size_t ReadExact(std::span<std::uint8_t> buffer);
+    // call is cancelled. Returns the number of bytes read. With `waitFirst` false the first
+    // read is tried before waiting, which saves a poll when the bytes are already there.
+    std::size_t ReadExact(std::span<std::uint8_t> buffer, bool waitFirst);
     void DiscardWaitingInput();
     // One frame as it comes; `silent` tells whether not even a byte of it came.
     ModbusReply ReceiveFrame(bool& silent);

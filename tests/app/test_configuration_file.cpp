@@ -256,6 +256,43 @@ TEST_F(ConfigurationFileTest, WordsAreReadLeniently)
     EXPECT_EQ(loaded->GetParameter(u"ipadrs").GetValue().GetWords()[0], 0xFFFF);
 }
 
+// A word's element is the first whose address attribute is the address written as the program
+// writes it, and its value is the element's whole text, however the file splits it.
+TEST_F(ConfigurationFileTest, AWordIsTheWholeTextOfTheFirstElementWithItsExactAddress)
+{
+    const QByteArray wired = WiredFile();
+    const QByteArray original = "<parameter adrs=\"1012\">50</parameter>";
+    struct Case {
+        const char* what;
+        QByteArray replacement;
+        int word; // -1: the file is refused
+    };
+    const std::vector<Case> cases = {
+        {"leading zero names no register", "<parameter adrs=\"01012\">50</parameter>", -1},
+        {"sign names no register", "<parameter adrs=\"+1012\">50</parameter>", -1},
+        {"blank names no register", "<parameter adrs=\" 1012\">50</parameter>", -1},
+        {"another spelling before the real one", "<parameter adrs=\"01012\">9</parameter>" + original, 50},
+        {"text around a comment", "<parameter adrs=\"1012\">5<!-- x -->1</parameter>", 51},
+        {"CDATA", "<parameter adrs=\"1012\"><![CDATA[52]]></parameter>", 52},
+        {"text of a child element", "<parameter adrs=\"1012\"><b>53</b></parameter>", 53},
+        {"no text", "<parameter adrs=\"1012\"/>", 0},
+        {"full-width digits", "<parameter adrs=\"1012\">\xef\xbc\x95</parameter>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray content = wired;
+        ASSERT_TRUE(content.contains(original));
+        content.replace(original, c.replacement);
+        const QString path = Write(QStringLiteral("word.cfg"), content);
+        if (c.word < 0) {
+            EXPECT_THROW(LoadConfigurationFile(path), CPrivateException);
+            continue;
+        }
+        const auto loaded = LoadConfigurationFile(path);
+        EXPECT_EQ(loaded->GetParameter(u"runtimeout").GetValue().GetWords()[0], c.word);
+    }
+}
+
 TEST_F(ConfigurationFileTest, VersionOneZeroFilesAreFirmwareOneZero)
 {
     const auto saved = CDevType::Create(12, 0, ModelUse::Configuration); // VK20B, code 6013

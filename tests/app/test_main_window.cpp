@@ -354,7 +354,8 @@ TEST_F(MainWindowTest, TheWindowShowsTheProgramsIcon)
 {
     Open();
     EXPECT_FALSE(ProgramIcon().pixmap(32, 32).isNull());
-    EXPECT_FALSE(window->windowIcon().pixmap(32, 32).isNull());
+    // Set once the window has been painted.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->windowIcon().pixmap(32, 32).isNull(), 2000);
 }
 
 TEST_F(MainWindowTest, EnterAndEscapeNeverCloseTheWindow)

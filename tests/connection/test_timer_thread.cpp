@@ -146,3 +146,34 @@ TEST(TimerThread, RapidStartStopNeitherDeadlocksNorTicksTwice)
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(counter.ticks, settled);
 }
+
+// The timer thread sleeps to the deadline it knew; a Start in between must move the tick to the
+// new period whichever way it moves it.
+TEST(TimerThread, ARestartMovesTheTickToTheNewPeriodLaterOrEarlier)
+{
+    TickCounter counter;
+    CTimerThread timer;
+    timer.AddObserver(counter);
+
+    timer.Start(100ms);
+    std::this_thread::sleep_for(20ms);
+    auto restarted = std::chrono::steady_clock::now();
+    timer.Start(300ms);
+    ASSERT_TRUE(WaitUntil([&] { return counter.ticks == 1; }, 2s));
+    EXPECT_GE(std::chrono::steady_clock::now() - restarted, 300ms) << "ticked at the first deadline";
+
+    timer.Start(5000ms);
+    std::this_thread::sleep_for(20ms);
+    restarted = std::chrono::steady_clock::now();
+    timer.Start(50ms);
+    ASSERT_TRUE(WaitUntil([&] { return counter.ticks == 2; }, 2s)) << "slept on to the first deadline";
+    EXPECT_GE(std::chrono::steady_clock::now() - restarted, 50ms);
+
+    // Stopped and started again while the thread still sleeps to the old deadline.
+    timer.Start(100ms);
+    timer.Stop();
+    restarted = std::chrono::steady_clock::now();
+    timer.Start(250ms);
+    ASSERT_TRUE(WaitUntil([&] { return counter.ticks == 3; }, 2s));
+    EXPECT_GE(std::chrono::steady_clock::now() - restarted, 250ms);
+}

@@ -2,7 +2,6 @@
 
 #include "app/ProgramDirectory.h"
 #include "app/widgets/CKORVADlg.h"
-#include "app/widgets/ProgramIcon.h"
 #include "connection/DirectLoopback.h"
 #include "modbus/CTrafficRecorder.h"
 
@@ -15,8 +14,9 @@ CKORVAApp::CKORVAApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(ProgramFileName());
     setOrganizationName(QStringLiteral("TORVEN"));
     setDesktopFileName(QStringLiteral("korva"));
-    // Every window, the main window and those it opens, shows the program's icon.
-    setWindowIcon(ProgramIcon());
+    // The program's icon is set by the main window once it has been painted (see
+    // CKORVADlg::paintEvent): loading it takes the SVG image support, which the first
+    // painting does not need.
     // The traffic log runs for the program's whole life, so that the traffic window shows what
     // went wrong even when it is opened only after a failed read.
     CTrafficRecorder::SetOn(true);

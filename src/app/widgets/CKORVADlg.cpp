@@ -25,6 +25,7 @@
 #include "modbus/CTrafficTap.h"
 #include "ui/CParameterListCtrl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -71,7 +72,6 @@ CKORVADlg::CKORVADlg(QWidget* parent)
       m_statusStrip(new CStatusStrip(this))
 {
     setWindowTitle(QStringLiteral("KORVA"));
-    setWindowIcon(ProgramIcon());
 
     // The toolbar: six text buttons side by side across the whole width. Like a toolbar's
     // buttons they take no keyboard focus.
@@ -499,5 +499,9 @@ void CKORVADlg::paintEvent(QPaintEvent* event)
     if (!m_shown) {
         m_shown = true;
         CDebugTrace::Write(QStringLiteral("Main window shown\n"));
+        // Every window, the main window and those it opens, shows the program's icon. It is
+        // set once the window is on the screen, so that loading it (the SVG image support)
+        // does not delay the first painting; no other window can open before it.
+        QTimer::singleShot(0, this, [] { QApplication::setWindowIcon(ProgramIcon()); });
     }
 }
