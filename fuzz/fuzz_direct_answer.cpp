@@ -9,6 +9,7 @@
 // waiting after a dropped datagram is cut short with the client's Cancel, as a user's would.
 
 #include "FuzzLanguage.h"
+#include "../tests/support/LoopbackSocket.h"
 
 #include "connection/ComSettings.h"
 #include "modbus/CDirectNetwork.h"
@@ -35,19 +36,12 @@ constexpr ComSettings::NodeAddress kPc{0x02, 0x00, 0x00, 0x00, 0x00, 0x0A};
 
 class DatagramPeer {
 public:
-    DatagramPeer() : m_socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    DatagramPeer() : m_bound(LoopbackSocket::Bind(SOCK_DGRAM))
     {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
         timeval wait{0, 5000};
-        ::setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        ::setsockopt(m_bound.socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     }
-    std::uint16_t Port() const { return m_port; }
+    std::uint16_t Port() const { return m_bound.Port(); }
 
     // Answers the next request with `answer`; false when none came within 5 ms.
     bool AnswerNext(std::vector<std::uint8_t> answer, bool echoTransaction, bool toThisPc)
@@ -55,7 +49,7 @@ public:
         std::array<std::uint8_t, 512> request{};
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
-        const ssize_t got = ::recvfrom(m_socket.Get(), request.data(), request.size(), 0,
+        const ssize_t got = ::recvfrom(m_bound.socket.Get(), request.data(), request.size(), 0,
                                        reinterpret_cast<sockaddr*>(&sender), &length);
         if (got < 18)
             return false;
@@ -63,13 +57,12 @@ public:
             std::copy_n(request.begin(), 2, answer.begin());
         if (toThisPc && answer.size() >= 18)
             std::copy(kPc.begin(), kPc.end(), answer.begin() + 12);
-        ::sendto(m_socket.Get(), answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
+        ::sendto(m_bound.socket.Get(), answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
         return true;
     }
 
 private:
-    CFileDescriptor m_socket;
-    std::uint16_t m_port = 0;
+    LoopbackSocket m_bound;
 };
 
 } // namespace

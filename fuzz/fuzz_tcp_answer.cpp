@@ -9,6 +9,7 @@
 
 #include "FuzzLanguage.h"
 #include "FuzzRequest.h"
+#include "../tests/support/LoopbackSocket.h"
 
 #include "connection/ComSettings.h"
 #include "modbus/CException.h"
@@ -34,20 +35,12 @@ namespace {
 // Serves one connection per input: reads the request, sends the answer, closes.
 class AnswerServer {
 public:
-    AnswerServer() : m_listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    AnswerServer() : m_bound(LoopbackSocket::Bind(SOCK_STREAM))
     {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(m_listener.Get(), 8);
-        ::getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
         std::thread([this] { Serve(); }).detach();
     }
 
-    std::uint16_t Port() const { return m_port; }
+    std::uint16_t Port() const { return m_bound.Port(); }
 
     void SetAnswer(std::vector<std::uint8_t> answer, bool echoTransaction)
     {
@@ -60,7 +53,7 @@ private:
     void Serve()
     {
         for (;;) {
-            CFileDescriptor connection(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            CFileDescriptor connection(::accept4(m_bound.socket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (!connection)
                 continue;
             // Every attempt of the client gets the same answer, until it gives up or closes.
@@ -85,8 +78,7 @@ private:
         }
     }
 
-    CFileDescriptor m_listener;
-    std::uint16_t m_port = 0;
+    LoopbackSocket m_bound;
     std::mutex m_guard;
     std::vector<std::uint8_t> m_answer;
     bool m_echoTransaction = false;

@@ -6,6 +6,7 @@
 #include "../modbus/DevsimProcess.h"
 #include "../modbus/ModbusTestSupport.h"
 #include "../modbus/ScriptedDirectPeer.h"
+#include "../support/LoopbackSocket.h"
 #include "TestProfile.h"
 
 #include "connection/CDeviceDiscovery.h"
@@ -51,21 +52,10 @@ NetworkAdapter Adapter(const char* name, const Node& node)
 // devices.
 class SilentNetwork {
 public:
-    SilentNetwork() : m_socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    std::uint16_t Port() const { return m_port; }
+    std::uint16_t Port() const { return m_socket.Port(); }
 
 private:
-    CFileDescriptor m_socket;
-    std::uint16_t m_port = 0;
+    LoopbackSocket m_socket = LoopbackSocket::Bind(SOCK_DGRAM);
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 // answers of several devices, or anything else), with pauses. It is deliberately not the
 // simulator: tests of the client's framing use a peer whose every byte the test controls.
 
+#include "../support/LoopbackSocket.h"
 #include "modbus/CFileDescriptor.h"
 
 #include <arpa/inet.h>
@@ -79,13 +80,9 @@ public:
 
     explicit ScriptedDirectPeer(Script script) : m_script(std::move(script))
     {
-        m_socket.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-        m_address.sin_family = AF_INET;
-        m_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof m_address;
-        if (::bind(m_socket.Get(), reinterpret_cast<sockaddr*>(&m_address), length) != 0
-            || ::getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&m_address), &length) != 0)
-            throw std::runtime_error("cannot bind on loopback");
+        LoopbackSocket bound = LoopbackSocket::Bind(SOCK_DGRAM);
+        m_socket = std::move(bound.socket);
+        m_address = bound.address;
         m_stop.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         m_thread = std::thread([this] { Run(); });
     }

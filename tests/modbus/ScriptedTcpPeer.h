@@ -4,6 +4,7 @@
 // pauses), silence, a close, or a reset. It is deliberately not the simulator: tests of the
 // client's framing use a peer whose every byte the test controls.
 
+#include "../support/LoopbackSocket.h"
 #include "modbus/CFileDescriptor.h"
 
 #include <arpa/inet.h>
@@ -43,16 +44,9 @@ public:
 
     explicit ScriptedTcpPeer(Script script) : m_script(std::move(script))
     {
-        m_listener.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0
-            || ::listen(m_listener.Get(), 4) != 0
-            || ::getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("cannot listen on loopback");
-        m_port = ntohs(address.sin_port);
+        LoopbackSocket bound = LoopbackSocket::Bind(SOCK_STREAM);
+        m_listener = std::move(bound.socket);
+        m_port = bound.Port();
         m_stop.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         m_thread = std::thread([this] { Run(); });
     }
