@@ -123,14 +123,16 @@ bool CSimRtuServer::Sleep(int milliseconds)
 
 bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t count, int firstWait, bool& stopped)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        const int wait = i == 0 ? firstWait : kFrameGapMs;
+    // Takes what has arrived, up to the bytes still missing, so a frame that comes at once is
+    // read at once; a gap longer than kFrameGapMs between any two bytes still ends the frame.
+    const std::size_t start = frame.size();
+    std::size_t got = 0;
+    while (got < count) {
+        const int wait = got == 0 ? firstWait : kFrameGapMs;
         std::array<pollfd, 2> fds{{{m_line.Get(), POLLIN, 0}, {m_stop.Get(), POLLIN, 0}}};
         const int ready = ::poll(fds.data(), fds.size(), wait);
-        if (ready < 0 && errno == EINTR) {
-            --i;
+        if (ready < 0 && errno == EINTR)
             continue;
-        }
         if (fds[1].revents != 0) {
             stopped = true;
             return false;
@@ -142,12 +144,14 @@ bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t coun
             Sleep(kFrameGapMs);
             return false;
         }
-        std::uint8_t byte = 0;
-        if (::read(m_line.Get(), &byte, 1) != 1) {
+        frame.resize(start + count);
+        const ssize_t n = ::read(m_line.Get(), frame.data() + start + got, count - got);
+        frame.resize(start + got + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n <= 0) {
             Sleep(kFrameGapMs);
             return false;
         }
-        frame.push_back(byte);
+        got += static_cast<std::size_t>(n);
     }
     return true;
 }
