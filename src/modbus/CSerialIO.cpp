@@ -161,28 +161,38 @@ std::size_t CSerialIO::Read(std::span<std::uint8_t> buffer)
 std::size_t CSerialIO::Read(std::span<std::uint8_t> buffer, Clock::time_point deadline)
 {
     std::size_t got = 0;
+    // Bytes that are already there are taken without a poll first; the poll only waits when
+    // the driver has nothing.
+    bool waited = false;
     while (got < buffer.size() && m_port && !m_lineLost) {
-        auto end = deadline;
-        if (got > 0 && m_timeouts.readInterval > std::chrono::milliseconds::zero())
-            end = std::min(end, Clock::now() + m_timeouts.readInterval);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
-        pollfd fd{m_port.Get(), POLLIN, 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
+        if (waited) {
+            auto end = deadline;
+            if (got > 0 && m_timeouts.readInterval > std::chrono::milliseconds::zero())
+                end = std::min(end, Clock::now() + m_timeouts.readInterval);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+            pollfd fd{m_port.Get(), POLLIN, 0};
+            const int ready = ::poll(&fd, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            if (ready == 0)
+                break;
         }
-        if (ready == 0)
-            break;
         // Read what is there even on a hang-up: the last bytes before it are still valid.
         const ssize_t n = ::read(m_port.Get(), buffer.data() + got, buffer.size() - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
+            waited = false;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        // With VMIN and VTIME at zero an empty line reads as 0 bytes, not EAGAIN; only after
+        // the poll reported it readable does 0 mean end of file.
+        if ((n < 0 && (errno == EAGAIN || errno == EINTR)) || (n == 0 && !waited)) {
+            waited = true;
             continue;
+        }
         // End of file or EIO: the device (or the other end of a pseudo-terminal) has gone;
         // waiting for the time-out would gain nothing.
         m_lineLost = true;
