@@ -27,6 +27,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -368,6 +370,47 @@ void ReadEveryParameter(benchmark::State& state, bool serial)
     }
 }
 
+// The same requests from libmodbus, which keeps no pause of its own, with the required pause
+// slept after each answer the way KORVA sleeps it: what a plain client keeping the pauses takes
+// against the same simulator on the same machine.
+void ReadEveryParameterLibmodbus(benchmark::State& state)
+{
+    const Libmodbus* lib = Libmodbus::Load();
+    if (!lib) {
+        state.SkipWithError("libmodbus.so.5 is not installed (apt-get install libmodbus-dev)");
+        return;
+    }
+    const int row = static_cast<int>(state.range(0));
+    const DevTypeEntry& entry = CDevType::Entries()[static_cast<std::size_t>(row)];
+    const std::uint32_t firmware = entry.firmwareMinimum ? entry.firmwareMinimum : 0x10000;
+    Simulator& simulator = SimulatorFor(entry.modelCode, firmware);
+    const auto model = CDevType::Create(row, firmware, ModelUse::Configuration);
+    LibmodbusClient client(*lib, simulator, true);
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    const auto pause = CModbusRtuTransport::PauseAfterResponse(kBaud);
+    std::vector<std::uint16_t> words(125);
+    int requests = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        requests = 0;
+        for (int i = 0; i < model->GetCount(); ++i) {
+            const CParValue& value = model->GetAt(i).GetValue();
+            if (value.GetCount() == 0)
+                continue;
+            client.Read(value.GetAddress(), value.GetCount(), words.data());
+            std::this_thread::sleep_for(pause);
+            ++requests;
+        }
+    }
+    const double floorMs = requests * static_cast<double>(pause.count());
+    const double measuredMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()
+        / static_cast<double>(state.iterations());
+    state.SetLabel(QString::fromUtf16(entry.modelName).toStdString());
+    state.counters["requests"] = requests;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["x_floor"] = measuredMs / floorMs;
+}
+
 void BM_ReadEveryParameter_Tcp(benchmark::State& state) { ReadEveryParameter(state, false); }
 void BM_ReadEveryParameter_Rtu(benchmark::State& state) { ReadEveryParameter(state, true); }
 
@@ -380,5 +423,6 @@ void ConfigurableModels(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_ReadEveryParameter_Tcp)->Apply(ConfigurableModels);
 BENCHMARK(BM_ReadEveryParameter_Rtu)->Apply(ConfigurableModels);
+BENCHMARK(ReadEveryParameterLibmodbus)->Name("BM_ReadEveryParameter_Libmodbus_Rtu")->Apply(ConfigurableModels);
 
 } // namespace
