@@ -48,7 +48,7 @@ CModbusRtuTransport::~CModbusRtuTransport() = default;
 std::uint16_t CModbusRtuTransport::SendRequest(std::span<const std::uint8_t> request)
 {
     m_port.SetReadTimeouts(kFlushTime, std::chrono::milliseconds::zero());
-    m_port.DiscardInput();
+    m_port.DiscardInput([this](std::span<const std::uint8_t> stale) { Traffic().Discarded(stale); });
     std::vector<std::uint8_t> frame(request.begin(), request.end());
     CModbusCrc::Append(frame);
     Traffic().Sent(frame);

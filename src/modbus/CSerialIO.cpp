@@ -222,20 +222,26 @@ std::size_t CSerialIO::Write(std::span<const std::uint8_t> buffer)
     return written;
 }
 
-void CSerialIO::DiscardInput()
+void CSerialIO::DiscardInput(const std::function<void(std::span<const std::uint8_t>)>& seen)
 {
     if (!m_port)
         return;
-    ::tcflush(m_port.Get(), TCIFLUSH);
-    // Bytes still on their way through the driver are not flushed by tcflush; take them too,
-    // within a bound so that a line that never falls silent cannot hold the request back.
+    // Read rather than flushed, so that what is thrown away can be shown; within a bound, so
+    // that a line that never falls silent cannot hold the request back. Past the bound the
+    // driver's buffer is flushed unseen.
+    constexpr std::size_t kMostRead = 64 * 1024;
     std::array<std::uint8_t, 512> scratch{};
-    for (std::size_t discarded = 0; discarded < 64 * 1024;) {
+    std::size_t discarded = 0;
+    while (discarded < kMostRead) {
         const ssize_t n = ::read(m_port.Get(), scratch.data(), scratch.size());
         if (n <= 0)
             break;
         discarded += static_cast<std::size_t>(n);
+        if (seen)
+            seen(std::span(scratch).first(static_cast<std::size_t>(n)));
     }
+    if (discarded >= kMostRead)
+        ::tcflush(m_port.Get(), TCIFLUSH);
 }
 
 void CSerialIO::Close()

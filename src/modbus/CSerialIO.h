@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 class CSerialIO {
@@ -49,8 +50,9 @@ public:
     std::size_t Read(std::span<std::uint8_t> buffer, Clock::time_point deadline);
     // Writes within the write time-out; returns the count written.
     std::size_t Write(std::span<const std::uint8_t> buffer);
-    // Throws away everything that waits in the input.
-    void DiscardInput();
+    // Throws away everything that waits in the input, handing each piece read to `seen` first
+    // (the traffic log's view of stale bytes).
+    void DiscardInput(const std::function<void(std::span<const std::uint8_t>)>& seen = {});
     void Close();
 
     bool IsOpen() const { return m_port.IsValid(); }

@@ -86,23 +86,35 @@ TEST_F(TrafficLog, AStaleAnswerATimeOutAndTheirRetriesShowInOrder)
         EXPECT_EQ(entry.peer, "127.0.0.1:" + devsim->TcpPort());
 }
 
-// Stray bytes before an answer spoil it; what is left of them on the connection is thrown away
-// before the retry goes out, and the log says so.
-TEST_F(TrafficLog, StrayBytesLeftOnTheConnectionAreLoggedAsDiscarded)
+// Stray bytes before an answer spoil it; what is left of them on the connection or the line is
+// thrown away before the retry goes out, and the log says so.
+TEST_F(TrafficLog, StrayBytesLeftBeforeARetryAreLoggedAsDiscarded)
 {
     using Kind = TrafficEntry::Kind;
-    const auto devsim = DevsimProcess::StartTcp({"--code", "6001", "--fault", "garbage@1"});
-    client.SetComSettings(devsim->TcpSettings());
-    client.Open();
-    Read();
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "on a pty" : "on TCP");
+        CTrafficRecorder::Instance().Clear();
+        m_start = CTrafficRecorder::Instance().LastSequence();
+        DevsimProcess devsim({"--tcp", "127.0.0.1:0", "--pty", "--code", "6001", "--fault", "garbage@1"});
+        ComSettings settings = devsim.TcpSettings();
+        if (serial) {
+            settings.Mode = ComSettings::ModeSerial;
+            settings.COMPortName = devsim.Endpoint(QStringLiteral("pty"));
+            ASSERT_FALSE(settings.COMPortName.isEmpty()) << devsim.Output().toStdString();
+        }
+        client.SetComSettings(settings);
+        client.Open();
+        Read();
+        client.Close();
 
-    auto kinds = Kinds();
-    ASSERT_GE(kinds.size(), 4u);
-    EXPECT_EQ(kinds[0], Kind::Sent);
-    EXPECT_EQ(kinds[1], Kind::Received);
-    EXPECT_TRUE(kinds[2] == Kind::StaleAnswer || kinds[2] == Kind::BadAnswer);
-    EXPECT_EQ(std::vector(kinds.begin() + 3, kinds.end()),
-              (std::vector{Kind::Retry, Kind::Discarded, Kind::Sent, Kind::Received}));
+        auto kinds = Kinds();
+        ASSERT_GE(kinds.size(), 4u);
+        EXPECT_EQ(kinds[0], Kind::Sent);
+        EXPECT_EQ(kinds[1], Kind::Received);
+        EXPECT_TRUE(kinds[2] == Kind::StaleAnswer || kinds[2] == Kind::BadAnswer);
+        EXPECT_EQ(std::vector(kinds.begin() + 3, kinds.end()),
+                  (std::vector{Kind::Retry, Kind::Discarded, Kind::Sent, Kind::Received}));
+    }
 }
 
 TEST_F(TrafficLog, ARefusedConnectionIsLogged)
