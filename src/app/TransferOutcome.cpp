@@ -12,8 +12,7 @@ int TransferredParameterCount(const CDevInterface& set)
     return count;
 }
 
-QString TransferOutcomeText(bool write, CDeviceTask::Outcome outcome, int parameters, const QString& device,
-                            std::chrono::milliseconds took)
+QString TransferOutcome::Text() const
 {
     // Tenths of a second, and hundredths below one second, where tenths would say "0.0".
     const QString seconds = QString::number(static_cast<double>(took.count()) / 1000.0, 'f', took.count() < 1000 ? 2 : 1);

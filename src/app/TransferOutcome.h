@@ -14,5 +14,15 @@ class CDevInterface;
 // The parameters of `set` that a read or write carries: those with registers.
 int TransferredParameterCount(const CDevInterface& set);
 
-QString TransferOutcomeText(bool write, CDeviceTask::Outcome outcome, int parameters, const QString& device,
-                            std::chrono::milliseconds took);
+// Kept by the window after a command, so that the line can be composed again in another
+// display language.
+struct TransferOutcome {
+    bool write = false;
+    CDeviceTask::Outcome outcome = CDeviceTask::Outcome::NotRun;
+    int parameters = 0;
+    QString device;
+    std::chrono::milliseconds took{0};
+
+    // The line in the display language loaded now.
+    QString Text() const;
+};

@@ -373,3 +373,25 @@ TEST_F(MainWindowDevice, TheTrafficWindowFollowsAReadAndSavesItAsCsv)
     EXPECT_EQ((*rows)[1][CTrafficTableModel::kDecoded], traffic->GetModel().index(0, CTrafficTableModel::kDecoded).data().toString());
     EXPECT_EQ((*rows)[1][CTrafficTableModel::kPeer], QStringLiteral("127.0.0.1:") + m_port);
 }
+
+// The status line is told again in the language switched to, and back, with the same figures.
+TEST_F(MainWindowDevice, TheStatusLineFollowsAChangeOfDisplayLanguage)
+{
+    auto devsim = StartTcpDevice({"--code", "6014"});
+    EXPECT_TRUE(RunOverTcp(CKORVADlg::kReadDevice).isEmpty());
+    const QString english = window->GetStatusStrip().GetMessage();
+    ASSERT_TRUE(english.startsWith(QStringLiteral("Read "))) << english.toStdString();
+    const QString seconds = english.section(QStringLiteral(" in "), -1).chopped(2);
+    const int parameters = TransferredParameterCount(*window->GetCurrentSet());
+    const QString device = QStringLiteral("127.0.0.1:") + m_port;
+
+    const auto switchLanguage = [&] {
+        QTest::mouseClick(&window->GetCommandButton(CKORVADlg::kSwitchLanguage), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->IsLanguageSwitchPending(); }, 2000));
+    };
+    switchLanguage();
+    EXPECT_EQ(window->GetStatusStrip().GetMessage(), CPrivateException::ComposeMessage("status.read", {parameters, device, seconds}));
+    EXPECT_TRUE(window->GetStatusStrip().GetMessage().contains(QStringLiteral("個のパラメーター")));
+    switchLanguage();
+    EXPECT_EQ(window->GetStatusStrip().GetMessage(), english);
+}

@@ -197,6 +197,8 @@ void CKORVADlg::RebuildUi()
     }
     SizeCommandButtons();
     m_statusStrip->ApplyTexts();
+    if (m_lastOutcome)
+        m_statusStrip->SetMessage(m_lastOutcome->Text());
 
     FillModelCombo();
     if (!m_currentSet)
@@ -356,8 +358,8 @@ void CKORVADlg::RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode)
         parameters = TransferredParameterCount(*m_currentSet);
     else if (const auto* read = dynamic_cast<const CReadDeviceTask*>(m_transfer.get()); read && read->GetResult())
         parameters = TransferredParameterCount(*read->GetResult());
-    m_statusStrip->SetMessage(TransferOutcomeText(write, m_transfer->GetOutcome(), parameters,
-                                                  CTrafficTap::PeerOf(m_client.GetComSettings()), took));
+    m_lastOutcome = TransferOutcome{write, m_transfer->GetOutcome(), parameters, CTrafficTap::PeerOf(m_client.GetComSettings()), took};
+    m_statusStrip->SetMessage(m_lastOutcome->Text());
 }
 
 void CKORVADlg::DeviceTask()

@@ -8,6 +8,7 @@
 #include "app/CAppSettings.h"
 #include "app/CDeviceTask.h"
 #include "app/CResourceManager.h"
+#include "app/TransferOutcome.h"
 #include "connection/CObserver.h"
 #include "connection/CObserverProxyUI.h"
 #include "connection/CSimpleFunctor.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class CDevInterface;
 class CException;
@@ -132,6 +134,8 @@ private:
     QLabel* m_modelLabel;
     QComboBox* m_modelCombo;
     CStatusStrip* m_statusStrip;
+    // What the status strip tells, kept to be told again after a change of language.
+    std::optional<TransferOutcome> m_lastOutcome;
     // Offered by the next file dialog: where the last file was saved or opened.
     QString m_lastDirectory;
     bool m_sized = false;
