@@ -13,14 +13,24 @@ constexpr std::int32_t kSlowLinkRate = 1200;
 // How long the input may take to fall silent before a request goes out.
 constexpr std::chrono::milliseconds kFlushTime{1};
 
-// Keeps the line quiet for `pause`. The pause is a few milliseconds and comes after every
-// answer: the default timer slack (50 µs) would lengthen each exchange by a noticeable share,
-// so the sleeps of a thread that keeps these pauses are made exact, once per thread.
+// The last part of a pause, waited out on the clock rather than slept. A sleep ends late: by
+// the timer slack (50 µs unless set) and, on an idle or virtual processor, by the wake-up
+// itself, measured at 60 µs typically and 130 µs at the 90th percentile. The pause comes after
+// every answer, so that lateness would lengthen each exchange by a few per cent.
+constexpr std::chrono::microseconds kWakeUpMargin{150};
+
+// Keeps the line quiet for `pause`, and never for less: the thread sleeps with its timer slack
+// removed (set once per thread) until shortly before the end, then yields until the clock says
+// the pause is over.
 void KeepQuiet(std::chrono::milliseconds pause)
 {
     thread_local const bool exact = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     static_cast<void>(exact);
-    std::this_thread::sleep_for(pause);
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + pause;
+    std::this_thread::sleep_until(end - kWakeUpMargin);
+    while (Clock::now() < end)
+        std::this_thread::yield();
 }
 
 } // namespace

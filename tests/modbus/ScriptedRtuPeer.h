@@ -78,6 +78,18 @@ public:
         return m_requests;
     }
 
+    // For each request after the first: how long the line was quiet between the previous
+    // answer and the request. Taken from just before the answer's last write to just after the
+    // request's first byte was read, so never shorter than the true time.
+    std::vector<std::chrono::microseconds> QuietTimes()
+    {
+        std::lock_guard lock(m_guard);
+        std::vector<std::chrono::microseconds> times;
+        for (std::size_t i = 1; i < m_requestSeen.size() && i - 1 < m_answerStarted.size(); ++i)
+            times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(m_requestSeen[i] - m_answerStarted[i - 1]));
+        return times;
+    }
+
 private:
     bool Wait(int timeoutMs = -1)
     {
@@ -109,7 +121,10 @@ private:
     {
         for (;;) {
             std::vector<std::uint8_t> frame;
-            if (!ReadExact(frame, 2))
+            if (!ReadExact(frame, 1))
+                return;
+            const auto seen = std::chrono::steady_clock::now();
+            if (!ReadExact(frame, 1))
                 return;
             const std::uint8_t function = frame[1];
             if (function == 0x0F || function == 0x10) {
@@ -123,9 +138,12 @@ private:
                 std::lock_guard lock(m_guard);
                 number = static_cast<int>(m_requests.size());
                 m_requests.push_back(frame);
+                m_requestSeen.push_back(seen);
             }
+            auto answering = std::chrono::steady_clock::now();
             for (const Action& action : m_script(number, frame)) {
                 if (const auto* send = std::get_if<Send>(&action)) {
+                    answering = std::chrono::steady_clock::now();
                     Inject(send->bytes);
                 } else if (const auto* pause = std::get_if<Pause>(&action)) {
                     if (!Sleep(pause->time))
@@ -135,6 +153,8 @@ private:
                     return;
                 }
             }
+            std::lock_guard lock(m_guard);
+            m_answerStarted.push_back(answering);
         }
     }
 
@@ -145,6 +165,8 @@ private:
     std::string m_path;
     std::mutex m_guard;
     std::vector<std::vector<std::uint8_t>> m_requests;
+    std::vector<std::chrono::steady_clock::time_point> m_requestSeen;
+    std::vector<std::chrono::steady_clock::time_point> m_answerStarted;
     std::thread m_thread;
 };
 

@@ -157,6 +157,28 @@ TEST_F(ModbusRtu, TimeoutsAndPausesFollowTheLineRate)
     EXPECT_EQ(slow.Port().GetTimeouts().readTotal, 1212ms);
 }
 
+// The pause after an answer is a lower bound the line must keep, however it is slept.
+TEST_F(ModbusRtu, TheLineStaysQuietForThePauseBeforeTheNextRequest)
+{
+    for (const auto& [baudrate, pause] : {std::pair{5, 4ms}, std::pair{3, 13ms}}) {
+        SCOPED_TRACE(pause.count());
+        Peer peer([](int, const Bytes& frame) { return AddressValues(frame); });
+        ComSettings settings = SettingsFor(peer);
+        settings.Baudrate = baudrate;
+        CModbusInterface line;
+        line.SetComSettings(settings);
+        line.Open();
+        std::vector<std::uint16_t> value(1);
+        for (int i = 0; i < 20; ++i)
+            line.ReadHoldingRegisters(9600, 1, value);
+
+        const auto quiet = peer.QuietTimes();
+        ASSERT_EQ(quiet.size(), 19u);
+        for (const auto time : quiet)
+            EXPECT_GE(time, pause);
+    }
+}
+
 TEST_F(ModbusRtu, ASilentDeviceTimesOutAfterTheComputedTime)
 {
     Peer peer([](int, const Bytes&) { return std::vector<Peer::Action>{}; });
