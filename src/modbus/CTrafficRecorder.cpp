@@ -25,7 +25,9 @@ void CTrafficRecorder::Record(TrafficEntry::Transport transport, TrafficEntry::K
     entry.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(now - m_origin).count();
     entry.transport = transport;
     entry.kind = kind;
-    entry.peer = peer;
+    // Most entries name the peer of the one before: the text is shared, not copied.
+    if (!entry.peer.isSharedWith(peer))
+        entry.peer = peer;
     entry.value = value;
     entry.truncated = kept < bytes.size();
     // assign keeps the slot's buffer once it has grown: a full ring allocates no more.

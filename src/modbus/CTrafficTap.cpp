@@ -71,6 +71,14 @@ void CTrafficTap::Arrived(std::span<const std::uint8_t> bytes)
         Record(Kind::Received, bytes, 0);
         return;
     }
+    // An answer read in one piece, as most are, goes to the log without a copy held here.
+    if (m_pending.empty() && bytes.size() >= kMbapHeader) {
+        const std::size_t length = (static_cast<std::size_t>(bytes[4]) << 8) | bytes[5];
+        if (length != 0 && length <= kMbapMostLength && bytes.size() == kMbapHeader + length) {
+            CTrafficRecorder::Instance().Record(m_transport, Kind::Received, m_peer, bytes);
+            return;
+        }
+    }
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
     if (MbapComplete(m_pending))
         FlushPending();
