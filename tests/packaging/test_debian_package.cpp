@@ -42,7 +42,8 @@ TEST(DebianPackage, InstallsAProgramThatFindsItsLanguageFiles)
     const QString package = QDir(work.path()).filePath(packages.first());
 
     const QString fields = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), package, QStringLiteral("Depends")});
-    for (const char* dependency : {"libqt6widgets6", "libpugixml1v5", "qt6-qpa-plugins", "libqt6svg6", "fonts-noto-cjk"})
+    // pugixml is linked in, so it is not among them.
+    for (const char* dependency : {"libqt6widgets6", "qt6-qpa-plugins", "libqt6svg6", "fonts-noto-cjk"})
         EXPECT_TRUE(fields.contains(QString::fromUtf8(dependency))) << dependency << " missing from: " << fields.toStdString();
 
     const QString root = QDir(work.path()).filePath(QStringLiteral("root"));
