@@ -336,43 +336,70 @@ void BM_TrafficLog_MillionFrames(benchmark::State& state)
 }
 BENCHMARK(BM_TrafficLog_MillionFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The registry row a full-model read runs, and the firmware its simulator reports.
+const DevTypeEntry& ModelEntry(const benchmark::State& state)
+{
+    return CDevType::Entries()[static_cast<std::size_t>(state.range(0))];
+}
+
+std::uint32_t FirmwareOf(const DevTypeEntry& entry)
+{
+    return entry.firmwareMinimum ? entry.firmwareMinimum : 0x10000;
+}
+
+// Calls `read(address, count)` for every parameter of `model` with registers, one request each,
+// as the read command does; returns the number of requests.
+template <typename Read>
+int ReadEachParameter(CDevInterface& model, Read read)
+{
+    int requests = 0;
+    for (int i = 0; i < model.GetCount(); ++i) {
+        CParValue& value = model.GetAt(i).GetValue();
+        if (value.GetCount() == 0)
+            continue;
+        read(value);
+        ++requests;
+    }
+    return requests;
+}
+
+// Labels the run with its model and request count; over RTU also the time beside the floor that
+// the quiet time after each answer sets (the transfer itself adds to it on a real line).
+void ReportModelRead(benchmark::State& state, const DevTypeEntry& entry, int requests,
+                     std::chrono::steady_clock::time_point started, bool serial)
+{
+    state.SetLabel(QString::fromUtf16(entry.modelName).toStdString());
+    state.counters["requests"] = requests;
+    if (!serial)
+        return;
+    const double floorMs = requests * static_cast<double>(CModbusRtuTransport::PauseAfterResponse(kBaud).count());
+    const double measuredMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()
+        / static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorMs;
+    state.counters["x_floor"] = measuredMs / floorMs;
+}
+
 // Every parameter of the model in the registry row, one request each, as the read command does.
 void ReadEveryParameter(benchmark::State& state, bool serial)
 {
-    const int row = static_cast<int>(state.range(0));
-    const DevTypeEntry& entry = CDevType::Entries()[static_cast<std::size_t>(row)];
-    const std::uint32_t firmware = entry.firmwareMinimum ? entry.firmwareMinimum : 0x10000;
-    Simulator& simulator = SimulatorFor(entry.modelCode, firmware);
-    const auto model = CDevType::Create(row, firmware, ModelUse::Configuration);
+    const DevTypeEntry& entry = ModelEntry(state);
+    Simulator& simulator = SimulatorFor(entry.modelCode, FirmwareOf(entry));
+    const auto model = CDevType::Create(static_cast<int>(state.range(0)), FirmwareOf(entry), ModelUse::Configuration);
     CModbusInterface client;
     OpenClient(client, simulator, serial);
     int requests = 0;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        requests = 0;
-        for (int i = 0; i < model->GetCount(); ++i) {
-            CParValue& value = model->GetAt(i).GetValue();
-            if (value.GetCount() == 0)
-                continue;
+        requests = ReadEachParameter(*model, [&client](CParValue& value) {
             client.ReadHoldingRegisters(value.GetAddress(), value.GetCount(), value.GetWords());
-            ++requests;
-        }
+        });
     }
-    state.SetLabel(QString::fromUtf16(entry.modelName).toStdString());
-    state.counters["requests"] = requests;
-    if (serial) {
-        // The quiet time after each answer alone; the transfer itself adds to it on a real line.
-        const double floorMs = requests * static_cast<double>(CModbusRtuTransport::PauseAfterResponse(kBaud).count());
-        const double measuredMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()
-            / static_cast<double>(state.iterations());
-        state.counters["floor_ms"] = floorMs;
-        state.counters["x_floor"] = measuredMs / floorMs;
-    }
+    ReportModelRead(state, entry, requests, started, serial);
 }
 
 // The same requests from libmodbus, which keeps no pause of its own, with the required pause
-// slept after each answer the way KORVA sleeps it: what a plain client keeping the pauses takes
-// against the same simulator on the same machine.
+// slept after each answer (the timer slack removed): what a plain client keeping the pauses
+// takes against the same simulator on the same machine.
 void ReadEveryParameterLibmodbus(benchmark::State& state)
 {
     const Libmodbus* lib = Libmodbus::Load();
@@ -380,11 +407,9 @@ void ReadEveryParameterLibmodbus(benchmark::State& state)
         state.SkipWithError("libmodbus.so.5 is not installed (apt-get install libmodbus-dev)");
         return;
     }
-    const int row = static_cast<int>(state.range(0));
-    const DevTypeEntry& entry = CDevType::Entries()[static_cast<std::size_t>(row)];
-    const std::uint32_t firmware = entry.firmwareMinimum ? entry.firmwareMinimum : 0x10000;
-    Simulator& simulator = SimulatorFor(entry.modelCode, firmware);
-    const auto model = CDevType::Create(row, firmware, ModelUse::Configuration);
+    const DevTypeEntry& entry = ModelEntry(state);
+    Simulator& simulator = SimulatorFor(entry.modelCode, FirmwareOf(entry));
+    const auto model = CDevType::Create(static_cast<int>(state.range(0)), FirmwareOf(entry), ModelUse::Configuration);
     LibmodbusClient client(*lib, simulator, true);
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     const auto pause = CModbusRtuTransport::PauseAfterResponse(kBaud);
@@ -392,23 +417,12 @@ void ReadEveryParameterLibmodbus(benchmark::State& state)
     int requests = 0;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        requests = 0;
-        for (int i = 0; i < model->GetCount(); ++i) {
-            const CParValue& value = model->GetAt(i).GetValue();
-            if (value.GetCount() == 0)
-                continue;
+        requests = ReadEachParameter(*model, [&](const CParValue& value) {
             client.Read(value.GetAddress(), value.GetCount(), words.data());
             std::this_thread::sleep_for(pause);
-            ++requests;
-        }
+        });
     }
-    const double floorMs = requests * static_cast<double>(pause.count());
-    const double measuredMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count()
-        / static_cast<double>(state.iterations());
-    state.SetLabel(QString::fromUtf16(entry.modelName).toStdString());
-    state.counters["requests"] = requests;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["x_floor"] = measuredMs / floorMs;
+    ReportModelRead(state, entry, requests, started, true);
 }
 
 void BM_ReadEveryParameter_Tcp(benchmark::State& state) { ReadEveryParameter(state, false); }

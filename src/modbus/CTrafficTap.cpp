@@ -10,7 +10,7 @@ constexpr std::size_t kMbapMostLength = 254;
 
 // Whether the bytes of a TCP answer so far make the whole frame its header announces (or a
 // header whose length cannot be followed, after which nothing more is read).
-bool MbapComplete(const std::vector<std::uint8_t>& bytes)
+bool MbapComplete(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < kMbapHeader)
         return false;
@@ -72,12 +72,9 @@ void CTrafficTap::Arrived(std::span<const std::uint8_t> bytes)
         return;
     }
     // An answer read in one piece, as most are, goes to the log without a copy held here.
-    if (m_pending.empty() && bytes.size() >= kMbapHeader) {
-        const std::size_t length = (static_cast<std::size_t>(bytes[4]) << 8) | bytes[5];
-        if (length != 0 && length <= kMbapMostLength && bytes.size() == kMbapHeader + length) {
-            CTrafficRecorder::Instance().Record(m_transport, Kind::Received, m_peer, bytes);
-            return;
-        }
+    if (m_pending.empty() && MbapComplete(bytes)) {
+        Record(Kind::Received, bytes, 0);
+        return;
     }
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
     if (MbapComplete(m_pending))

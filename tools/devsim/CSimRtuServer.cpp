@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -125,7 +126,6 @@ bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t coun
 {
     // Takes what has arrived, up to the bytes still missing, so a frame that comes at once is
     // read at once; a gap longer than kFrameGapMs between any two bytes still ends the frame.
-    const std::size_t start = frame.size();
     std::size_t got = 0;
     while (got < count) {
         const int wait = got == 0 ? firstWait : kFrameGapMs;
@@ -144,13 +144,13 @@ bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t coun
             Sleep(kFrameGapMs);
             return false;
         }
-        frame.resize(start + count);
-        const ssize_t n = ::read(m_line.Get(), frame.data() + start + got, count - got);
-        frame.resize(start + got + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        std::array<std::uint8_t, 256> chunk{};
+        const ssize_t n = ::read(m_line.Get(), chunk.data(), std::min(count - got, chunk.size()));
         if (n <= 0) {
             Sleep(kFrameGapMs);
             return false;
         }
+        frame.insert(frame.end(), chunk.begin(), chunk.begin() + n);
         got += static_cast<std::size_t>(n);
     }
     return true;
