@@ -17,8 +17,10 @@ void CParEdit::CreateEditors(QWidget& parent, const QFont& font)
                             static_cast<QWidget*>(&m_channelEditor)}) {
         editor->setParent(&parent);
         editor->setFont(font);
+        // The editor's own children take the font from it; pop-ups are windows and do not.
         for (QWidget* child : editor->findChildren<QWidget*>())
-            child->setFont(font);
+            if (child->isWindow())
+                child->setFont(font);
         editor->hide();
     }
 }

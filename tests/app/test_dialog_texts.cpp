@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -52,14 +53,26 @@ TEST(DialogTexts, ReachNestedControlsAndKeepTextsTheFileLacks)
     EXPECT_EQ(untitled.windowTitle(), QStringLiteral("own title"));
 }
 
-TEST(DialogTexts, FontReachesEveryDescendant)
+TEST(DialogTexts, FontReachesEveryDescendantAndPopUp)
 {
+    // An application font unlike the dialog font shows which of the two each widget has.
+    const QFont applicationFont = QApplication::font();
+    QFont other = applicationFont;
+    other.setPointSize(applicationFont.pointSize() + 7);
+    QApplication::setFont(other);
+
     QDialog dialog;
     auto* group = new QGroupBox(&dialog);
     auto* label = new QLabel(group);
-    ApplyDialogFont(dialog);
-    EXPECT_EQ(label->font(), GetDialogFont());
-    EXPECT_EQ(dialog.font(), GetDialogFont());
+    auto* popUp = new QWidget(group, Qt::Popup);
+    ApplyDialogFont(dialog, true);
+    auto* madeLater = new QLabel(group);
+    for (const QWidget* widget : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(label), popUp,
+                                  static_cast<QWidget*>(madeLater)})
+        EXPECT_EQ(widget->font(), GetDialogFont()) << widget->metaObject()->className();
+    EXPECT_NE(GetDialogFont(), other);
+
+    QApplication::setFont(applicationFont);
 }
 
 } // namespace
