@@ -26,7 +26,7 @@ ChannelChecks ChecksOf(const std::array<QCheckBox*, CEditChannel::kBoxCount>& bo
 } // namespace
 
 CEditChannel::CEditChannel()
-    : m_ok(new QPushButton(QStringLiteral("OK"), this)), m_image(0, kChannelWords, false)
+    : m_image(0, kChannelWords, false)
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setAutoFillBackground(true);
@@ -34,6 +34,19 @@ CEditChannel::CEditChannel()
     // Its boxes' ids (1076 on) meet those of the monitor window that holds a list.
     setProperty(kOwnControlIdsProperty, true);
 
+    m_focusCheck.setInterval(kFocusCheckInterval);
+    connect(&m_focusCheck, &QTimer::timeout, this, &CEditChannel::OnFocusCheck);
+    hide();
+}
+
+CEditChannel::~CEditChannel() = default;
+
+void CEditChannel::MakeBoxes()
+{
+    // Made on first use: every list has a panel, few lists ever open it, and its 44 controls
+    // would otherwise be made, styled and laid out before the window is first shown.
+    if (m_ok)
+        return;
     auto* layout = new QGridLayout(this);
     layout->setHorizontalSpacing(layout->horizontalSpacing() * 2);
     for (int box = 1; box <= kBoxCount; ++box) {
@@ -48,24 +61,27 @@ CEditChannel::CEditChannel()
         connect(check, &QCheckBox::toggled, this, &CEditChannel::ApplyEnablingRule);
         m_boxes[static_cast<std::size_t>(box - 1)] = check;
     }
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setProperty(kControlIdProperty, kOkId);
     layout->addWidget(m_ok, kBoxesPerColumn - 2, 4, 2, 1, Qt::AlignBottom);
     connect(m_ok, &QPushButton::clicked, this, &CEditChannel::OnOk);
-
-    m_focusCheck.setInterval(kFocusCheckInterval);
-    connect(&m_focusCheck, &QTimer::timeout, this, &CEditChannel::OnFocusCheck);
-    hide();
 }
 
-CEditChannel::~CEditChannel() = default;
-
-QCheckBox& CEditChannel::Box(int channel) const
+QCheckBox& CEditChannel::Box(int channel)
 {
+    MakeBoxes();
     return *m_boxes.at(static_cast<std::size_t>(channel - 1));
+}
+
+QPushButton& CEditChannel::OkButton()
+{
+    MakeBoxes();
+    return *m_ok;
 }
 
 void CEditChannel::Open(const CParValue& image, int channelCount, const QPoint& topLeft)
 {
+    MakeBoxes();
     m_image = image;
     m_channelCount = channelCount;
     m_committed = false;

@@ -38,13 +38,14 @@ public:
     const CParValue& GetValue() const { return m_image; }
     int GetChannelCount() const { return m_channelCount; }
     // Box `channel` (1 to 43).
-    QCheckBox& Box(int channel) const;
-    QPushButton& OkButton() const { return *m_ok; }
+    QCheckBox& Box(int channel);
+    QPushButton& OkButton();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void MakeBoxes();
     void OnOk();
     void OnCancel();
     void OnFocusCheck();
@@ -52,7 +53,7 @@ private:
     void End(bool committed);
 
     std::array<QCheckBox*, kBoxCount> m_boxes{};
-    QPushButton* m_ok;
+    QPushButton* m_ok = nullptr;
     QTimer m_focusCheck;
     CParValue m_image;
     bool m_open = false;
