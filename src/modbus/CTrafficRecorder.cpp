@@ -2,9 +2,19 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr std::size_t kCacheLine = 64;
+
+} // namespace
+
 std::atomic<bool> CTrafficRecorder::s_on{false};
 
-CTrafficRecorder::CTrafficRecorder(std::size_t capacity) : m_slots(std::max<std::size_t>(capacity, 1)) {}
+CTrafficRecorder::CTrafficRecorder(std::size_t capacity)
+    : m_slots(std::max<std::size_t>(capacity, 1)),
+      m_bytes(std::make_unique_for_overwrite<std::uint8_t[]>(m_slots.size() * kMostBytes))
+{
+}
 
 CTrafficRecorder& CTrafficRecorder::Instance()
 {
@@ -20,22 +30,48 @@ void CTrafficRecorder::Record(TrafficEntry::Transport transport, TrafficEntry::K
     std::lock_guard lock(m_guard);
     if (m_count == 0)
         m_origin = now;
-    TrafficEntry& entry = m_slots[m_next];
-    entry.sequence = ++m_sequence;
-    entry.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(now - m_origin).count();
-    entry.transport = transport;
-    entry.kind = kind;
+    Slot& slot = m_slots[m_next];
+    slot.sequence = ++m_sequence;
+    slot.microseconds = std::chrono::duration_cast<std::chrono::microseconds>(now - m_origin).count();
+    slot.transport = transport;
+    slot.kind = kind;
     // Most entries name the peer of the one before: the text is shared, not copied.
-    if (!entry.peer.isSharedWith(peer))
-        entry.peer = peer;
-    entry.value = value;
-    entry.truncated = kept < bytes.size();
-    // assign keeps the slot's buffer once it has grown: a full ring allocates no more.
-    entry.bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (!slot.peer.isSharedWith(peer))
+        slot.peer = peer;
+    slot.value = value;
+    slot.truncated = kept < bytes.size();
+    slot.length = static_cast<std::uint16_t>(kept);
+    std::copy_n(bytes.begin(), kept, m_bytes.get() + m_next * kMostBytes);
+    if (!m_sinks.empty()) {
+        const TrafficEntry entry = EntryAt(m_next);
+        for (const auto& [id, sink] : m_sinks)
+            sink(entry);
+    }
     m_next = (m_next + 1) % m_slots.size();
     m_count = std::min(m_count + 1, m_slots.size());
-    for (const auto& [id, sink] : m_sinks)
-        sink(entry);
+    // The next slot's memory has gone cold since the ring last came by (20,000 entries ago).
+    // Written cold, releasing the lock would wait for it to come from main memory, a third of a
+    // short exchange's cost of logging; asked for now, it is in the cache when the entry comes.
+    __builtin_prefetch(&m_slots[m_next], 1);
+    const std::uint8_t* nextBytes = m_bytes.get() + m_next * kMostBytes;
+    for (std::size_t offset = 0; offset < kMostBytes; offset += kCacheLine)
+        __builtin_prefetch(nextBytes + offset, 1);
+}
+
+TrafficEntry CTrafficRecorder::EntryAt(std::size_t slot) const
+{
+    const Slot& kept = m_slots[slot];
+    const std::uint8_t* bytes = m_bytes.get() + slot * kMostBytes;
+    TrafficEntry entry;
+    entry.sequence = kept.sequence;
+    entry.microseconds = kept.microseconds;
+    entry.transport = kept.transport;
+    entry.kind = kept.kind;
+    entry.peer = kept.peer;
+    entry.value = kept.value;
+    entry.truncated = kept.truncated;
+    entry.bytes.assign(bytes, bytes + kept.length);
+    return entry;
 }
 
 std::vector<TrafficEntry> CTrafficRecorder::Since(std::uint64_t after, std::size_t most) const
@@ -52,7 +88,7 @@ std::vector<TrafficEntry> CTrafficRecorder::Since(std::uint64_t after, std::size
     const std::size_t oldest = (m_next + m_slots.size() - m_count) % m_slots.size();
     const auto skip = static_cast<std::size_t>(from - first);
     for (std::size_t i = 0; i < wanted; ++i)
-        entries.push_back(m_slots[(oldest + skip + i) % m_slots.size()]);
+        entries.push_back(EntryAt((oldest + skip + i) % m_slots.size()));
     return entries;
 }
 
@@ -71,12 +107,8 @@ void CTrafficRecorder::Clear()
 
 std::size_t CTrafficRecorder::ByteSize() const
 {
-    std::lock_guard lock(m_guard);
-    std::size_t size = sizeof *this + m_slots.capacity() * sizeof(TrafficEntry);
     // The peers are not counted: each slot shares its transport's text, allocating none.
-    for (const TrafficEntry& entry : m_slots)
-        size += entry.bytes.capacity();
-    return size;
+    return sizeof *this + m_slots.capacity() * (sizeof(Slot) + kMostBytes);
 }
 
 int CTrafficRecorder::AddSink(Sink sink)

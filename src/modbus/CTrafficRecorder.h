@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <utility>
@@ -45,7 +46,7 @@ public:
     std::uint64_t LastSequence() const;
     // Empties the ring; the next entry's time starts again at 0. Sequence numbers go on.
     void Clear();
-    // The memory the ring holds: its slots and their byte buffers.
+    // The memory the ring may hold: its slots and their bytes.
     std::size_t ByteSize() const;
 
     // Sinks hear every entry as it is recorded, on the recording thread, under the ring's lock
@@ -54,10 +55,28 @@ public:
     void RemoveSink(int id);
 
 private:
+    // An entry as the ring keeps it; its bytes are in m_bytes, at the slot's number times
+    // kMostBytes, so that where the next entry goes is known before it comes (Record fetches
+    // it ahead) and no slot has a buffer of its own somewhere in the heap.
+    struct Slot {
+        std::uint64_t sequence = 0;
+        std::int64_t microseconds = 0;
+        QString peer;
+        std::uint32_t value = 0;
+        std::uint16_t length = 0;
+        TrafficEntry::Transport transport = TrafficEntry::Transport::Tcp;
+        TrafficEntry::Kind kind = TrafficEntry::Kind::Sent;
+        bool truncated = false;
+    };
+
+    TrafficEntry EntryAt(std::size_t slot) const;
+
     static std::atomic<bool> s_on;
 
     mutable std::mutex m_guard;
-    std::vector<TrafficEntry> m_slots;
+    std::vector<Slot> m_slots;
+    // Left uninitialised: its pages are taken from the system as the ring first reaches them.
+    std::unique_ptr<std::uint8_t[]> m_bytes;
     std::size_t m_next = 0;  // the slot the next entry goes to
     std::size_t m_count = 0; // slots in use
     std::uint64_t m_sequence = 0;
