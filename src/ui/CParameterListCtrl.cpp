@@ -44,6 +44,7 @@ void CParameterListCtrl::Initialize()
     clear();
     m_rows.clear();
     m_groups.clear();
+    m_greyed.clear();
     setColumnCount(2);
     setHeaderHidden(true);
     header()->setStretchLastSection(false);
@@ -73,6 +74,7 @@ void CParameterListCtrl::SetDevice(std::shared_ptr<CDevInterface> device, bool c
         clear();
         m_rows.clear();
         m_groups.clear();
+        m_greyed.clear();
     }
     m_sheet.SetDevice(std::move(device));
     Refresh();
@@ -81,7 +83,6 @@ void CParameterListCtrl::SetDevice(std::shared_ptr<CDevInterface> device, bool c
 void CParameterListCtrl::Refresh()
 {
     const std::vector<ParameterRow> rows = m_sheet.Rows();
-    setUpdatesEnabled(false);
 
     int group = -1;
     int ungrouped = 0;
@@ -90,7 +91,7 @@ void CParameterListCtrl::Refresh()
     for (const ParameterRow& row : rows) {
         if (row.caption) {
             ++group;
-            EnsureGroup(group, row.name)->setHidden(false);
+            SetHidden(EnsureGroup(group, row.name), false);
             positionInGroup = 0;
             continue;
         }
@@ -133,11 +134,19 @@ void CParameterListCtrl::Refresh()
     }
     // A heading followed directly by another one has no rows to head.
     for (QTreeWidgetItem* heading : m_groups)
-        heading->setHidden(heading->childCount() == 0);
+        SetHidden(heading, heading->childCount() == 0);
 
     SizeColumns();
-    setUpdatesEnabled(true);
-    viewport()->update();
+    // A monitor refreshes every poll, mostly with nothing or a few values changed: the cells
+    // whose items changed repaint themselves, and the whole list only when greying changed.
+    std::vector<bool> greyed;
+    greyed.reserve(used);
+    for (const QTreeWidgetItem* item : m_rows)
+        greyed.push_back(m_sheet.IsGreyed(item->data(kNameColumn, kIndexRole).toInt()));
+    if (greyed != m_greyed) {
+        m_greyed = std::move(greyed);
+        viewport()->update();
+    }
 }
 
 QTreeWidgetItem* CParameterListCtrl::EnsureGroup(int group, const QString& title)
@@ -160,8 +169,11 @@ QTreeWidgetItem* CParameterListCtrl::EnsureGroup(int group, const QString& title
         takeTopLevelItem(indexOfTopLevelItem(heading));
         insertTopLevelItem(position, heading);
     }
-    heading->setFirstColumnSpanned(true);
-    heading->setExpanded(true);
+    // Asked only when needed: either call repaints the heading's row even when nothing changes.
+    if (!heading->isFirstColumnSpanned())
+        heading->setFirstColumnSpanned(true);
+    if (!heading->isExpanded())
+        heading->setExpanded(true);
     if (heading->text(kNameColumn) != title)
         heading->setText(kNameColumn, title);
     return heading;
@@ -174,6 +186,13 @@ void CParameterListCtrl::PlaceRow(QTreeWidgetItem* item, QTreeWidgetItem* parent
         return;
     owner->takeChild(owner->indexOfChild(item));
     parent->insertChild(std::min(position, parent->childCount()), item);
+}
+
+void CParameterListCtrl::SetHidden(QTreeWidgetItem* item, bool hidden)
+{
+    // The tree lays out and repaints every row at each call, even when nothing changes.
+    if (item->isHidden() != hidden)
+        item->setHidden(hidden);
 }
 
 void CParameterListCtrl::SetCellText(QTreeWidgetItem* item, int column, const QString& text)
@@ -198,6 +217,8 @@ void CParameterListCtrl::EnableCommands(bool enabled)
 
 void CParameterListCtrl::SetEditLock(bool locked)
 {
+    if (locked == m_sheet.IsEditLocked())
+        return;
     m_sheet.SetEditLock(locked);
     viewport()->update();
 }

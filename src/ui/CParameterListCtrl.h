@@ -81,6 +81,7 @@ private:
     void PlaceRow(QTreeWidgetItem* item, QTreeWidgetItem* parent, int position);
     QTreeWidgetItem* EnsureGroup(int group, const QString& title);
     void SetCellText(QTreeWidgetItem* item, int column, const QString& text);
+    static void SetHidden(QTreeWidgetItem* item, bool hidden);
     void MoveSelection(int row);
     int RowOfItem(const QTreeWidgetItem* item) const;
 
@@ -89,6 +90,9 @@ private:
     CParameterCellDelegate* m_delegate;
     std::vector<QTreeWidgetItem*> m_rows;   // owned by the tree
     std::vector<QTreeWidgetItem*> m_groups; // owned by the tree
+    // Which rows were drawn greyed at the last refresh: the only thing the rows show that is
+    // not in the tree's items, whose own changes repaint their cells.
+    std::vector<bool> m_greyed;
     int m_editedIndex = -1;
     QRect m_cell;
 };

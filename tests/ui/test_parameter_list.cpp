@@ -1,7 +1,7 @@
 // ctest-label: gui
 // The parameter list with real widgets: rows under group headings, each editor kind opened by
 // the user, committing, cancelling and moving on as a technician does it, refused entries,
-// dependent rows that grey out, command rows and the edit lock.
+// dependent rows that grey out, command rows, the edit lock, and what a refresh repaints.
 
 #include "../model/ScopedTestLanguage.h"
 #include "ListTestLanguage.h"
@@ -20,6 +20,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -429,6 +430,55 @@ TEST_F(ParameterListTest, CommandRowsWaitForCommandsAndTheLockStopsEveryEdit)
     EXPECT_FALSE(list->IsEditing());
     for (int row = 0; row < list->GetRowCount(); ++row)
         EXPECT_TRUE(list->IsRowGreyed(row)) << row;
+}
+
+// What the list's cell area painted, and how often.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    int paints = 0;
+    QRegion painted;
+};
+
+TEST_F(ParameterListTest, ARefreshRepaintsWhatChangedAndNothingElse)
+{
+    // The monitor refreshes the list at every poll, mostly with nothing or one value new.
+    Show<CDevVK20C>();
+    QTest::qWait(20);
+    ASSERT_TRUE(list->IsRowGreyed(Row(u"detoadrs"))) << "no fixed route";
+    PaintWatch watch(*list->viewport());
+    const auto refreshed = [&] {
+        watch.paints = 0;
+        watch.painted = {};
+        list->Refresh();
+        QCoreApplication::processEvents();
+    };
+
+    refreshed();
+    EXPECT_EQ(watch.paints, 0);
+    list->SetEditLock(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watch.paints, 0) << "the lock was off already";
+
+    Parameter(u"detoadrs").SetValue(0x12);
+    refreshed();
+    EXPECT_TRUE(watch.painted.intersects(list->GetCellRect(Row(u"detoadrs"))));
+    EXPECT_FALSE(watch.painted.intersects(list->GetCellRect(Row(u"fixroute"))));
+
+    // Greying is not in the rows' texts: the rows it reaches are painted anew as well.
+    Parameter(u"fixroute").SetValue(1);
+    refreshed();
+    EXPECT_FALSE(list->IsRowGreyed(Row(u"detoadrs")));
+    const QRect destination = list->GetCellRect(Row(u"detoadrs"));
+    EXPECT_TRUE(watch.painted.contains(QRect(0, destination.top(), list->viewport()->width(), destination.height())));
 }
 
 TEST(ParameterCellColours, ValueCellsAreShadedTowardsTheMiddle)
