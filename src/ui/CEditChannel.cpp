@@ -73,6 +73,12 @@ QCheckBox& CEditChannel::Box(int channel)
     return *m_boxes.at(static_cast<std::size_t>(channel - 1));
 }
 
+QSize CEditChannel::PanelSize()
+{
+    MakeBoxes();
+    return sizeHint();
+}
+
 QPushButton& CEditChannel::OkButton()
 {
     MakeBoxes();
@@ -81,11 +87,10 @@ QPushButton& CEditChannel::OkButton()
 
 void CEditChannel::Open(const CParValue& image, int channelCount, const QPoint& topLeft)
 {
-    MakeBoxes();
     m_image = image;
     m_channelCount = channelCount;
     m_committed = false;
-    resize(sizeHint());
+    resize(PanelSize());
 
     const ChannelChecks checks = ChannelsOfImage(m_image);
     for (int box = 1; box <= kBoxCount; ++box) {

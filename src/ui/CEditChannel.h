@@ -32,6 +32,8 @@ public:
     void Open(const CParValue& image, int channelCount, const QPoint& topLeft);
     // Hides the panel without reporting.
     void Close();
+    // The size the panel opens with, known before it first opens.
+    QSize PanelSize();
 
     bool IsCommitted() const { return m_committed; }
     // The edited register image; holds the chosen channels once OK was pressed.

@@ -328,7 +328,7 @@ void CParameterListCtrl::BeginEdit(int row, bool keepText)
         CEditChannel& channels = m_editor.GetChannelEditor();
         // The panel covers the cell from its top-left corner; near the list's edges it is moved
         // inwards so that all of it can be seen.
-        const QSize size = channels.sizeHint();
+        const QSize size = channels.PanelSize();
         const QPoint corner(std::clamp(m_cell.left(), 0, std::max(0, viewport()->width() - size.width())),
                             std::clamp(m_cell.top(), 0, std::max(0, viewport()->height() - size.height())));
         channels.Open(device.GetAt(m_editedIndex).GetValue(), m_sheet.ChannelCount(m_editedIndex), corner);

@@ -338,12 +338,18 @@ TEST_F(ParameterListTest, ClosingTheDropDownWithEscapeChangesNothing)
 
 TEST_F(ParameterListTest, ChannelPanelShowsTheSetAndAllowsTenChannels)
 {
+    // Too low for the panel under the channel row: it must move up to be seen whole, OK included,
+    // the first time it opens too.
+    host.resize(640, 420);
+    QTest::qWait(20);
     Show<CDevVK20C>();
     CParInterface& channels = Parameter(u"ch");
     channels.AssignValue(CParValue(1201, 10, std::vector<std::uint16_t>{3, 17}, false));
     ClickValue(u"ch");
     CEditChannel& panel = ChannelEditor();
     ASSERT_TRUE(panel.isVisible());
+    EXPECT_TRUE(list->viewport()->rect().contains(panel.geometry()));
+    EXPECT_LT(panel.geometry().top(), list->GetCellRect(Row(u"ch")).top());
     EXPECT_EQ(panel.GetChannelCount(), 28);
     for (int box = 1; box <= 43; ++box) {
         EXPECT_EQ(panel.Box(box).isChecked(), box == 3 || box == 17) << box;
