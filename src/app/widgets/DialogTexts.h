@@ -27,7 +27,8 @@ void ApplyDialogTexts(int dialogId, QWidget& dialog);
 bool IsDialogControl(const QWidget& control, const QWidget& dialog);
 
 // Sets the process-wide dialog font (the desktop's message font, created on first use) on the
-// dialog, so that all its descendants, pop-up windows among them, have it. `recreate` drops the font first so that it is taken anew.
+// dialog, so that all its descendants, pop-up windows among them, have it. `recreate` drops the
+// font first so that it is taken anew.
 void ApplyDialogFont(QWidget& dialog, bool recreate = false);
 
 // The dialog font once created, else the application's default font.
