@@ -1,5 +1,7 @@
 #include "ui/CParEdit.h"
 
+#include "app/widgets/DialogTexts.h"
+
 #include <QWidget>
 
 CParEdit::CParEdit()
@@ -16,11 +18,7 @@ void CParEdit::CreateEditors(QWidget& parent, const QFont& font)
     for (QWidget* editor : {static_cast<QWidget*>(&m_textEditor), static_cast<QWidget*>(&m_choiceEditor),
                             static_cast<QWidget*>(&m_channelEditor)}) {
         editor->setParent(&parent);
-        editor->setFont(font);
-        // The editor's own children take the font from it; pop-ups are windows and do not.
-        for (QWidget* child : editor->findChildren<QWidget*>())
-            if (child->isWindow())
-                child->setFont(font);
+        SetFontWithPopUps(*editor, font);
         editor->hide();
     }
 }

@@ -141,8 +141,8 @@ void CParameterListCtrl::Refresh()
     // whose items changed repaint themselves, and the whole list only when greying changed.
     std::vector<bool> greyed;
     greyed.reserve(used);
-    for (const QTreeWidgetItem* item : m_rows)
-        greyed.push_back(m_sheet.IsGreyed(item->data(kNameColumn, kIndexRole).toInt()));
+    for (int row = 0; row < GetRowCount(); ++row)
+        greyed.push_back(IsRowGreyed(row));
     if (greyed != m_greyed) {
         m_greyed = std::move(greyed);
         viewport()->update();

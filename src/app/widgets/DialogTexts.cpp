@@ -64,14 +64,19 @@ void ApplyDialogFont(QWidget& dialog, bool recreate)
         font.reset();
     if (!font)
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    SetFontWithPopUps(dialog, *font);
+}
+
+void SetFontWithPopUps(QWidget& widget, const QFont& font)
+{
     // A font set on a widget reaches its descendants on its own, and those made later; only
     // descendants that are windows of their own (pop-ups) take no font from their parent.
     // Setting it on every child besides would make each one lay itself out again, once per
     // ancestor, which at start-up costs more than the rest of making the window.
-    dialog.setFont(*font);
-    for (QWidget* child : dialog.findChildren<QWidget*>())
+    widget.setFont(font);
+    for (QWidget* child : widget.findChildren<QWidget*>())
         if (child->isWindow())
-            child->setFont(*font);
+            child->setFont(font);
 }
 
 QFont GetDialogFont()

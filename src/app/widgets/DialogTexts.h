@@ -30,6 +30,9 @@ bool IsDialogControl(const QWidget& control, const QWidget& dialog);
 // dialog, so that all its descendants, pop-up windows among them, have it. `recreate` drops the
 // font first so that it is taken anew.
 void ApplyDialogFont(QWidget& dialog, bool recreate = false);
+// Sets `font` on `widget` and on those of its descendants that are windows (pop-ups), which do
+// not take a font from their parent; the others have it through the widget.
+void SetFontWithPopUps(QWidget& widget, const QFont& font);
 
 // The dialog font once created, else the application's default font.
 QFont GetDialogFont();
