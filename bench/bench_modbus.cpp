@@ -14,13 +14,13 @@
 // libmodbus is loaded at run time (libmodbus5, from libmodbus-dev); without it those runs are
 // skipped. Every address handed to it is checked by the network guard first.
 
-#include "connection/ComSettings.h"
-#include "model/CDevInterface.h"
-#include "model/CDevType.h"
+#include "foundation/CNetworkGuard.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CModbusRtuTransport.h"
-#include "modbus/CNetworkGuard.h"
 #include "modbus/CTrafficRecorder.h"
+#include "modbus/ComSettings.h"
+#include "model/CDevInterface.h"
+#include "model/CDevType.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>

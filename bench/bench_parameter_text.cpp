@@ -5,7 +5,7 @@
 // Run it from a build whose bin/English.lng holds the parameter sections; without them the
 // look-ups still run but find nothing.
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevVK20C.h"
 
 #include <QDir>

@@ -13,11 +13,11 @@
 #include "../tests/ui/ModalAnswer.h"
 
 #include "app/widgets/CKORVADlg.h"
-#include "connection/ComSettings.h"
 #include "connection/DirectLoopback.h"
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CProgressDialog.h"
 #include "modbus/CDirectNetwork.h"
+#include "modbus/ComSettings.h"
 
 #include <benchmark/benchmark.h>
 

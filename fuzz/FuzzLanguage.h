@@ -2,7 +2,7 @@
 // Loads the English language file once, so that the harnesses run with the texts the program
 // shows (list entries, units, messages).
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 
 inline void LoadEnglishOnce()
 {

@@ -4,8 +4,8 @@
 #include "FuzzLanguage.h"
 
 #include "app/ConfigurationFile.h"
+#include "foundation/CException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CException.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -11,11 +11,11 @@
 #include "FuzzLanguage.h"
 #include "../tests/support/LoopbackSocket.h"
 
-#include "connection/ComSettings.h"
+#include "foundation/CException.h"
+#include "foundation/CFileDescriptor.h"
 #include "modbus/CDirectNetwork.h"
-#include "modbus/CException.h"
-#include "modbus/CFileDescriptor.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/ComSettings.h"
 #include "modbus/DirectAnswer.h"
 
 #include <arpa/inet.h>

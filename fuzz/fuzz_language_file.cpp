@@ -1,9 +1,9 @@
 // Any bytes as a language file: loading it and looking texts up never crash, leak or hang; a
 // file that cannot be loaded is refused with its message.
 
-#include "app/CResourceDatabase.h"
-#include "modbus/CException.h"
-#include "modbus/CPrivateException.h"
+#include "foundation/CException.h"
+#include "foundation/CPrivateException.h"
+#include "foundation/CResourceDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 // Input: byte 0 chooses the kinds of up to four inserts (bit set: a number), then the inserts'
 // values in 8-byte steps, then the template as UTF-16.
 
-#include "modbus/CMessageArgument.h"
-#include "modbus/CMessageFormatter.h"
+#include "foundation/CMessageArgument.h"
+#include "foundation/CMessageFormatter.h"
 
 #include <QString>
 

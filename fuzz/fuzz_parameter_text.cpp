@@ -5,9 +5,9 @@
 
 #include "FuzzLanguage.h"
 
+#include "foundation/CException.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CException.h"
 
 #include <QString>
 

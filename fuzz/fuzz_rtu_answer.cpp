@@ -11,11 +11,11 @@
 #include "FuzzLanguage.h"
 #include "FuzzRequest.h"
 
-#include "connection/ComSettings.h"
-#include "modbus/CException.h"
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CException.h"
+#include "foundation/CFileDescriptor.h"
 #include "modbus/CModbusCrc.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/ComSettings.h"
 
 #include <fcntl.h>
 #include <poll.h>

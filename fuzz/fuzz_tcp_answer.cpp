@@ -11,10 +11,10 @@
 #include "FuzzRequest.h"
 #include "../tests/support/LoopbackSocket.h"
 
-#include "connection/ComSettings.h"
-#include "modbus/CException.h"
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CException.h"
+#include "foundation/CFileDescriptor.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/ComSettings.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when a source below ROOT/src or ROOT/tools includes a header of a folder that its own
 # folder's rules do not allow, when a file lies in a folder without rules, or when an allowed
 # single header is no longer included (so the stated exceptions never outlive their reason).
-# RULES is the file that cmake/KorvaFolders.cmake writes from the korva_folder() calls.
+# Each failure quotes the reason stated for the rule it breaks. RULES is the file that
+# cmake/KorvaFolders.cmake writes from the korva_folder() calls.
 include(${RULES})
 
 # The folder of a path below ROOT: src/app/widgets/X.h is app/widgets, tools/cli/X.h is tools/cli.
@@ -61,14 +62,15 @@ foreach(file IN LISTS sources)
         if(allowed STREQUAL "")
             set(allowed "no other folder")
         endif()
-        list(APPEND offences "${shown} includes ${written}: ${folder} may include ${allowed}")
+        list(APPEND offences "${shown} includes ${written}: ${folder} may include ${allowed} (${KORVA_REASON_${folder}})")
     endforeach()
 endforeach()
 
 foreach(entry IN LISTS KORVA_ALLOWED_HEADERS)
     if(NOT entry IN_LIST used_headers)
+        string(REPLACE "|" "__" key "${entry}")
         string(REPLACE "|" " " entry "${entry}")
-        list(APPEND offences "korva_allow_include(${entry}) is no longer needed: remove it")
+        list(APPEND offences "korva_allow_include(${entry}) is no longer needed (its reason: ${KORVA_REASON_${key}}): remove it")
     endif()
 endforeach()
 

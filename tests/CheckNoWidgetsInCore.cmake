@@ -1,5 +1,6 @@
-# Fails when a core source (outside src/ui and the widgets/ folders) includes a QtWidgets header.
-file(GLOB_RECURSE sources ${SOURCE_DIR}/model/* ${SOURCE_DIR}/modbus/* ${SOURCE_DIR}/app/* ${SOURCE_DIR}/connection/*)
+# Fails when a core source (outside src/ui, src/widgets and the widgets/ folders) includes a
+# QtWidgets header.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/foundation/* ${SOURCE_DIR}/model/* ${SOURCE_DIR}/modbus/* ${SOURCE_DIR}/app/* ${SOURCE_DIR}/connection/*)
 set(offenders)
 foreach(file IN LISTS sources)
     if(file MATCHES "/(widgets|program)/")

@@ -1,6 +1,6 @@
 #include "app/CAppSettings.h"
 
-#include "app/CSettingsProfile.h"
+#include "foundation/CSettingsProfile.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "app/CDeviceTask.h"
 
-#include "modbus/CException.h"
+#include "foundation/CException.h"
 #include "modbus/CModbusInterface.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/CFleetDeviceWrite.h"
 
 #include "app/CReadDeviceTask.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <QStringList>
 

@@ -9,8 +9,8 @@
 #include "app/CDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
 #include "app/ParameterComparison.h"
-#include "connection/ComSettings.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/ComSettings.h"
 
 #include <memory>
 #include <vector>

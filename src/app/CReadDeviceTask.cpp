@@ -1,10 +1,10 @@
 #include "app/CReadDeviceTask.h"
 
 #include "app/DeviceIdentity.h"
+#include "foundation/CPrivateException.h"
+#include "modbus/CModbusInterface.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
 
 CReadDeviceTask::CReadDeviceTask(CModbusInterface& client) : CDeviceTask(client) {}
 

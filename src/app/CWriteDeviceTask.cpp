@@ -3,9 +3,9 @@
 #include "app/DeviceIdentity.h"
 #include "app/ParameterValueCheck.h"
 #include "app/TransferOutcome.h"
-#include "model/CDevInterface.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
+#include "model/CDevInterface.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 #include "app/ConfigurationFile.h"
 
-#include "app/CXmlReaderWriter.h"
+#include "foundation/CPrivateException.h"
+#include "foundation/CXmlReaderWriter.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
 #include "model/ParTextReader.h"
-#include "modbus/CPrivateException.h"
 
 #include <QFileInfo>
 #include <QStringView>

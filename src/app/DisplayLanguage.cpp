@@ -1,8 +1,8 @@
 #include "app/DisplayLanguage.h"
 
-#include "app/CResourceDatabase.h"
-#include "modbus/CDebugTrace.h"
-#include "modbus/CException.h"
+#include "foundation/CDebugTrace.h"
+#include "foundation/CException.h"
+#include "foundation/CResourceDatabase.h"
 
 namespace {
 

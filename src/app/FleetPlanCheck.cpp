@@ -1,7 +1,7 @@
 #include "app/FleetPlanCheck.h"
 
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <QStringList>
 

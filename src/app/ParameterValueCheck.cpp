@@ -1,9 +1,9 @@
 #include "app/ParameterValueCheck.h"
 
 #include "app/CParameterSheet.h"
+#include "foundation/CException.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CException.h"
-#include "modbus/CPrivateException.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "app/PerDeviceTable.h"
 
-#include "modbus/CPrivateException.h"
+#include "foundation/CPrivateException.h"
 
 #include <QFile>
 

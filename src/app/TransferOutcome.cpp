@@ -1,7 +1,7 @@
 #include "app/TransferOutcome.h"
 
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CPrivateException.h"
 
 int TransferredParameterCount(const CDevInterface& set)
 {

@@ -1,8 +1,8 @@
 #include "connection/CBackgroundExecutorThread.h"
 
 #include "connection/CSimpleFunctor.h"
-#include "modbus/CAccessRight.h"
-#include "modbus/CDebugTrace.h"
+#include "foundation/CAccessRight.h"
+#include "foundation/CDebugTrace.h"
 
 #include <cstdint>
 #include <exception>

@@ -3,8 +3,8 @@
 // stays at the front of the queue while it runs and its observers are notified before the next
 // task starts.
 
-#include "modbus/CMutexObject.h"
-#include "modbus/CSemaphoreObject.h"
+#include "foundation/CMutexObject.h"
+#include "foundation/CSemaphoreObject.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -9,7 +9,7 @@
 // pressed last.
 
 #include "connection/CComPortList.h"
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "connection/CDeviceDiscovery.h"
 
 #include "connection/FindLocalNode.h"
-#include "modbus/CException.h"
+#include "foundation/CException.h"
 #include "modbus/CNetworkAdapterSource.h"
 #include "modbus/DirectAnswer.h"
 

@@ -1,7 +1,7 @@
 #include "connection/CMonitorCommands.h"
 
 #include "connection/CBackgroundExecutor.h"
-#include "modbus/CException.h"
+#include "foundation/CException.h"
 #include "modbus/CModbusInterface.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "connection/CMonitorDisplay.h"
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 
 void CMonitorDisplay::OnPollEnded(MonitorState state)
 {

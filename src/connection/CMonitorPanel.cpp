@@ -1,6 +1,6 @@
 #include "connection/CMonitorPanel.h"
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
 

@@ -1,12 +1,12 @@
 #include "connection/CMonitorPoll.h"
 
 #include "app/DeviceIdentity.h"
+#include "foundation/CException.h"
+#include "foundation/CPrivateException.h"
+#include "modbus/CModbusInterface.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
 #include "model/CModbusMapping.h"
-#include "modbus/CException.h"
-#include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "connection/CMonitorRecorder.h"
 
-#include "modbus/CPrivateException.h"
+#include "foundation/CPrivateException.h"
 
 #include <cerrno>
 

@@ -4,8 +4,8 @@
 // receiver then re-notifies this object's own observers there, in the order the notifications
 // were posted.
 
-#include "connection/CObservable.h"
-#include "connection/CObserver.h"
+#include "foundation/CObservable.h"
+#include "foundation/CObserver.h"
 
 #include <deque>
 #include <memory>

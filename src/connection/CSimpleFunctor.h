@@ -3,7 +3,7 @@
 // the observers that hear when the call has returned. Copies share the bound call; the task
 // does not own the object whose member it calls, so that object must outlive every run.
 
-#include "connection/CObservable.h"
+#include "foundation/CObservable.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // One device found by the discovery: its node address and the IPv4 address it answered from.
 // A slot whose node address is all zero is free.
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // --direct 127.0.0.1:PORT listens. The window and korva-cli both honour it, so that demos and
 // tests never send onto a real network.
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 // The node address the loopback adapter poses with (a locally administered one).
 inline constexpr ComSettings::NodeAddress kLoopbackOwnNode{0x02, 0x00, 0x00, 0x00, 0x00, 0x01};

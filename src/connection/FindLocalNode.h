@@ -2,7 +2,7 @@
 // The node address of this PC on the "Ethernet (Direct)" transport: the hardware address of
 // its network adapter.
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 class CNetworkAdapterSource;
 

@@ -7,7 +7,7 @@
 // in progress: a watchdog tick that loses the race against the answer must not cut short the
 // next exchange.
 
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 
 #include <mutex>
 

@@ -9,7 +9,7 @@
 //  12  6  destination node address (the receiver's MAC, or FF FF FF FF FF FF for every device)
 //  18  …  unit identifier, function code, data
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // they do not construct themselves (the connect dialog's discovery) set the default first, so
 // that nothing ever broadcasts on the machine's real network.
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 #include <netinet/in.h>
 

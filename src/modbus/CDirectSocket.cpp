@@ -1,6 +1,6 @@
 #include "modbus/CDirectSocket.h"
 
-#include "modbus/CNetworkGuard.h"
+#include "foundation/CNetworkGuard.h"
 
 #include <sys/socket.h>
 

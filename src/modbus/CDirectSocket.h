@@ -8,7 +8,7 @@
 // names its interface (IP_PKTINFO), so that each adapter's broadcast leaves through that
 // adapter and no other, whatever the routes say.
 
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 
 #include <netinet/in.h>
 

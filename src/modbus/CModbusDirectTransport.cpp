@@ -1,7 +1,7 @@
 #include "modbus/CModbusDirectTransport.h"
 
+#include "foundation/CDebugTrace.h"
 #include "modbus/CCancelEvent.h"
-#include "modbus/CDebugTrace.h"
 #include "modbus/CDirectFrame.h"
 #include "modbus/CNetworkAdapterSource.h"
 #include "modbus/DirectAnswer.h"

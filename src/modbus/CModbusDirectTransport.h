@@ -10,10 +10,10 @@
 // dropping whatever is not such an answer (the PC's own broadcast, a frame for another PC, a
 // datagram too short or too long), and waits at most kReceiveWait for one.
 
-#include "connection/ComSettings.h"
 #include "modbus/CDirectNetwork.h"
 #include "modbus/CDirectSocket.h"
 #include "modbus/CModbusTransport.h"
+#include "modbus/ComSettings.h"
 
 #include <atomic>
 #include <chrono>

@@ -8,12 +8,12 @@
 // CPrivateException composed from "mbio.message". Cancel and the TCP watchdog may come from
 // other threads.
 
-#include "app/CResourceManager.h"
-#include "connection/CObserver.h"
-#include "connection/ComSettings.h"
+#include "foundation/CMutexObject.h"
+#include "foundation/CObserver.h"
+#include "foundation/CResourceManager.h"
 #include "modbus/CCancelEvent.h"
 #include "modbus/CDirectNetwork.h"
-#include "modbus/CMutexObject.h"
+#include "modbus/ComSettings.h"
 
 #include <atomic>
 #include <chrono>

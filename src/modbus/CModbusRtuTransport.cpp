@@ -1,7 +1,7 @@
 #include "modbus/CModbusRtuTransport.h"
 
-#include "connection/ComSettings.h"
 #include "modbus/CModbusCrc.h"
+#include "modbus/ComSettings.h"
 
 #include <sys/prctl.h>
 

@@ -1,12 +1,12 @@
 #include "modbus/CModbusTcpTransport.h"
 
-#include "connection/CObserver.h"
-#include "connection/CTimerThread.h"
-#include "connection/ComSettings.h"
+#include "foundation/CMessageFormatter.h"
+#include "foundation/CNetworkGuard.h"
+#include "foundation/CObserver.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CCancelEvent.h"
-#include "modbus/CMessageFormatter.h"
-#include "modbus/CNetworkGuard.h"
-#include "modbus/CPrivateException.h"
+#include "modbus/CTimerThread.h"
+#include "modbus/ComSettings.h"
 
 #include <fcntl.h>
 #include <netdb.h>

@@ -9,7 +9,7 @@
 // identifier: it belongs to a request whose receive got nothing, and the answer of the request
 // in hand follows it.
 
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 #include "modbus/CModbusTransport.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "modbus/CSerialIO.h"
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 
-#include "modbus/CMessageFormatter.h"
-#include "modbus/CPrivateException.h"
+#include "foundation/CMessageFormatter.h"
+#include "foundation/CPrivateException.h"
 
 #include <QFile>
 

@@ -6,8 +6,8 @@
 // driver: VTIME counts tenths of a second and restarts with every byte, which cannot express
 // "this many milliseconds for the whole read".
 
-#include "connection/ComSettings.h"
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
+#include "modbus/ComSettings.h"
 
 #include <QString>
 

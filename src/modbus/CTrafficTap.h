@@ -9,8 +9,8 @@
 //
 // Used on the transport's thread only.
 
-#include "connection/ComSettings.h"
 #include "modbus/CTrafficRecorder.h"
+#include "modbus/ComSettings.h"
 #include "modbus/TrafficEntry.h"
 
 #include <cstdint>

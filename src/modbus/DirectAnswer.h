@@ -1,7 +1,7 @@
 #pragma once
 // Who answered a broadcast read on the "Ethernet (Direct)" transport, and what it answered.
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 #include <netinet/in.h>
 

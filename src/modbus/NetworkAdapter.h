@@ -3,7 +3,7 @@
 // datagrams leave through, its hardware address (the PC's node address on the wire) and its
 // IPv4 addresses, one broadcast socket each.
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 #include <netinet/in.h>
 

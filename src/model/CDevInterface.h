@@ -6,7 +6,7 @@
 //
 // Models are held through std::shared_ptr by the windows that show them; they are not copied.
 
-#include "app/CResourceManager.h"
+#include "foundation/CResourceManager.h"
 #include "model/CParInterface.h"
 #include "model/ParDefinition.h"
 

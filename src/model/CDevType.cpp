@@ -1,6 +1,6 @@
 #include "model/CDevType.h"
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevM_VKxx.h"
 #include "model/CDevM_VKxxC.h"
 #include "model/CDevM_VKxxCF.h"

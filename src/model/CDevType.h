@@ -3,7 +3,7 @@
 // class that configures it and the one that monitors it. The table is constant data; CDevType
 // is the door through which callers consult it.
 
-#include "app/CResourceManager.h"
+#include "foundation/CResourceManager.h"
 #include "model/DevTypeEntry.h"
 
 #include <QString>

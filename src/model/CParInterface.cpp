@@ -1,8 +1,8 @@
 #include "model/CParInterface.h"
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CPrivateException.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/ParTextReader.h"
-#include "modbus/CPrivateException.h"
 
 #include <QStringList>
 #include <QStringView>

@@ -4,7 +4,7 @@
 // user sees and types; typed text is checked before anything is stored, so a rejected text
 // leaves the words as they were.
 
-#include "app/CResourceManager.h"
+#include "foundation/CResourceManager.h"
 #include "model/CParValue.h"
 #include "model/ParDefinition.h"
 

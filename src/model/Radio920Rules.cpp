@@ -1,6 +1,6 @@
 #include "model/Radio920Rules.h"
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 
 #include <algorithm>

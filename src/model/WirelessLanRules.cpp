@@ -1,7 +1,7 @@
 #include "model/WirelessLanRules.h"
 
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CPrivateException.h"
 
 namespace WirelessLanRules {
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/CEditChannel.h"
 
 #include "app/ChannelSelection.h"
-#include "app/widgets/DialogTexts.h"
+#include "widgets/DialogTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>

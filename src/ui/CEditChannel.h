@@ -3,7 +3,7 @@
 // ten checked, and OK. OK stores the checked channels in box order; Escape cancels; when the
 // focus leaves the panel it closes without a result.
 
-#include "connection/CObservable.h"
+#include "foundation/CObservable.h"
 #include "model/CParValue.h"
 
 #include <QFrame>

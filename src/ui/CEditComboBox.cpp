@@ -1,6 +1,6 @@
 #include "ui/CEditComboBox.h"
 
-#include "app/widgets/DialogTexts.h"
+#include "widgets/DialogTexts.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>

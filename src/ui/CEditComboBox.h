@@ -2,7 +2,7 @@
 // The drop-down choice list laid over the value cell of a list parameter. Choosing an entry
 // commits it; closing the list without a choice, Escape, or leaving the field cancels.
 
-#include "connection/CObservable.h"
+#include "foundation/CObservable.h"
 
 #include <QComboBox>
 

@@ -1,8 +1,8 @@
 #include "ui/CEditText.h"
 
 #include "app/Utf8ByteCount.h"
-#include "app/widgets/DialogTexts.h"
-#include "connection/widgets/CPopupWindow.h"
+#include "widgets/CPopupWindow.h"
+#include "widgets/DialogTexts.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

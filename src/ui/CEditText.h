@@ -3,7 +3,7 @@
 // for the next or previous row, and leaving the field is the cancel. For free texts it shows the
 // text's length in UTF-8 bytes in a small label under itself while the user types.
 
-#include "connection/CObservable.h"
+#include "foundation/CObservable.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #include "ui/CParEdit.h"
 
-#include "app/widgets/DialogTexts.h"
+#include "widgets/DialogTexts.h"
 
 #include <QWidget>
 

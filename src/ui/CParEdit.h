@@ -4,8 +4,8 @@
 // user asked to go on to the next or previous row. The list observes this coordinator; the
 // coordinator observes the three editors.
 
-#include "connection/CObservable.h"
-#include "connection/CObserver.h"
+#include "foundation/CObservable.h"
+#include "foundation/CObserver.h"
 #include "model/CParValue.h"
 #include "ui/CEditChannel.h"
 #include "ui/CEditComboBox.h"

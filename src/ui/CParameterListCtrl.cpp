@@ -1,11 +1,11 @@
 #include "ui/CParameterListCtrl.h"
 
-#include "app/widgets/DialogTexts.h"
-#include "app/widgets/ErrorReport.h"
+#include "foundation/CException.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CException.h"
-#include "modbus/CPrivateException.h"
 #include "ui/CParameterCellDelegate.h"
+#include "widgets/DialogTexts.h"
+#include "widgets/ErrorReport.h"
 
 #include <QApplication>
 #include <QHeaderView>

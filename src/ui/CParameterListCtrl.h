@@ -5,8 +5,8 @@
 // accepted edit. The main window and the monitor window each hold one.
 
 #include "app/CParameterSheet.h"
-#include "connection/CObservable.h"
-#include "connection/CObserver.h"
+#include "foundation/CObservable.h"
+#include "foundation/CObserver.h"
 #include "ui/CParEdit.h"
 
 #include <QTreeWidget>

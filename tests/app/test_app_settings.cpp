@@ -3,7 +3,7 @@
 // any stored name used unchanged, and the round trip.
 
 #include "app/CAppSettings.h"
-#include "app/CSettingsProfile.h"
+#include "foundation/CSettingsProfile.h"
 #include "TestProfile.h"
 
 #include <gtest/gtest.h>

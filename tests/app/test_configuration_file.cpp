@@ -4,14 +4,14 @@
 // refused with its message; lenient reading of numbers, extra and repeated elements, and the
 // firmware key of version 1.0 files.
 
-#include "app/CResourceDatabase.h"
 #include "app/ConfigurationFile.h"
+#include "foundation/CMessageFormatter.h"
+#include "foundation/CPrivateException.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevType.h"
 #include "model/CDevVK20B.h"
 #include "model/CDevVK20B_2.h"
 #include "model/CDevVK20E.h"
-#include "modbus/CMessageFormatter.h"
-#include "modbus/CPrivateException.h"
 
 #include <QDir>
 #include <QFile>

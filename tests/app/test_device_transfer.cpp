@@ -10,10 +10,10 @@
 #include "app/CReadDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
 #include "app/ModelChoice.h"
+#include "foundation/CPrivateException.h"
+#include "modbus/CModbusInterface.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "app/FleetPlanCheck.h"
 #include "app/ModelChoice.h"
 #include "app/PerDeviceTable.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <gtest/gtest.h>
 

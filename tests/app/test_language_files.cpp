@@ -2,9 +2,9 @@
 // The shipped language files: both pass the identity test, hold every message key the program
 // uses with a text whose inserts fit what the callers pass, and cover the same dialog texts.
 
-#include "app/CResourceDatabase.h"
 #include "app/MessageKeys.h"
-#include "modbus/CMessageFormatter.h"
+#include "foundation/CMessageFormatter.h"
+#include "foundation/CResourceDatabase.h"
 
 #include <gtest/gtest.h>
 

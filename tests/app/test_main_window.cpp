@@ -7,13 +7,13 @@
 
 #include "TestProfile.h"
 
-#include "app/CResourceDatabase.h"
 #include "app/widgets/CKORVADlg.h"
-#include "app/widgets/ProgramIcon.h"
+#include "foundation/CPrivateException.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CPrivateException.h"
 #include "ui/CParameterListCtrl.h"
+#include "widgets/ProgramIcon.h"
 
 #include "KorvaVersion.h"
 

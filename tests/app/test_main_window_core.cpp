@@ -4,16 +4,16 @@
 // offered models and the search for the chooser entry that fits a loaded set, and the byte
 // count of the text editor's counter.
 
-#include "app/CResourceDatabase.h"
 #include "app/DisplayLanguage.h"
 #include "app/FileDialogFilter.h"
 #include "app/ModelChoice.h"
 #include "app/Utf8ByteCount.h"
 #include "app/WindowTitle.h"
+#include "foundation/CDebugTrace.h"
+#include "foundation/CException.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CDebugTrace.h"
-#include "modbus/CException.h"
 
 #include "KorvaVersion.h"
 

@@ -4,25 +4,25 @@
 // writing with the device's view of the request sequence, the identity test, failures shown
 // with "comerr", and Cancel during a read and a write.
 
+#include "../connection/CsvFile.h"
 #include "../modbus/ModbusTestSupport.h"
 #include "../ui/DialogControls.h"
 #include "../ui/ModalAnswer.h"
 #include "../ui/TrafficWindowKey.h"
-#include "../connection/CsvFile.h"
 #include "DevsimRequestLog.h"
 #include "TestProfile.h"
 
-#include "app/CResourceDatabase.h"
 #include "app/TransferOutcome.h"
 #include "app/widgets/CKORVADlg.h"
 #include "connection/DirectLoopback.h"
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CProgressDialog.h"
-#include "model/CDevInterface.h"
+#include "foundation/CPrivateException.h"
+#include "foundation/CResourceDatabase.h"
 #include "modbus/CDirectNetwork.h"
 #include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
 #include "modbus/CTrafficRecorder.h"
+#include "model/CDevInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 
 #include "app/CParameterSheet.h"
 #include "app/ChannelSelection.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevM_VKxxC.h"
 #include "model/CDevVK20C.h"
 #include "model/CDevVK20CF.h"
 #include "model/CDevVK20E.h"
-#include "modbus/CPrivateException.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // let in and keeps the ones they would; the refusal names every offending parameter with its
 // value.
 
-#include "app/CResourceDatabase.h"
 #include "app/ModelChoice.h"
 #include "app/ParameterValueCheck.h"
+#include "foundation/CPrivateException.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CPrivateException.h"
 
 #include <gtest/gtest.h>
 

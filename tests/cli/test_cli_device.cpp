@@ -11,9 +11,9 @@
 
 #include "app/ConfigurationFile.h"
 #include "app/ModelChoice.h"
-#include "model/CDevInterface.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
+#include "model/CDevInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "TestProfile.h"
 
 #include "app/ConfigurationFile.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <gtest/gtest.h>
 

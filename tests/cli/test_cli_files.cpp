@@ -8,9 +8,9 @@
 
 #include "app/ConfigurationFile.h"
 #include "app/ModelChoice.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CPrivateException.h"
 
 #include "KorvaVersion.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/ConfigurationFile.h"
 #include "app/ModelChoice.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "connection/CBackgroundExecutor.h"
 #include "connection/CObserverProxyUI.h"
-#include "connection/CObserver.h"
 #include "connection/CSimpleFunctor.h"
+#include "foundation/CObserver.h"
 
 #include <QCoreApplication>
 #include <QTest>

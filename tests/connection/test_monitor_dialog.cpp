@@ -12,19 +12,19 @@
 #include "../ui/TrafficWindowKey.h"
 #include "TestProfile.h"
 
-#include "app/CResourceDatabase.h"
 #include "app/widgets/CKORVADlg.h"
-#include "app/widgets/DialogTexts.h"
 #include "connection/CBackgroundExecutor.h"
 #include "connection/widgets/CColourSwatch.h"
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CMonitorDialog.h"
-#include "model/CDevInterface.h"
+#include "foundation/CResourceDatabase.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CTrafficRecorder.h"
+#include "model/CDevInterface.h"
 #include "ui/CEditComboBox.h"
 #include "ui/CParameterListCtrl.h"
+#include "widgets/DialogTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 
 #include "connection/CMonitorPanel.h"
 #include "connection/CMonitorPoll.h"
-#include "model/CDevInterface.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
+#include "model/CDevInterface.h"
 
 #include <gtest/gtest.h>
 

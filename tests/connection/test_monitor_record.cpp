@@ -10,9 +10,9 @@
 
 #include "connection/CMonitorPoll.h"
 #include "connection/CMonitorRecorder.h"
-#include "model/CDevInterface.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
+#include "model/CDevInterface.h"
 
 #include <gtest/gtest.h>
 

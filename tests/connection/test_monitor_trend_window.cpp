@@ -11,12 +11,12 @@
 #include "CsvFile.h"
 #include "TestProfile.h"
 
-#include "app/CResourceDatabase.h"
 #include "connection/CBackgroundExecutor.h"
 #include "connection/widgets/CMonitorDialog.h"
 #include "connection/widgets/CTrendChart.h"
-#include "model/CDevInterface.h"
+#include "foundation/CResourceDatabase.h"
 #include "modbus/CModbusInterface.h"
+#include "model/CDevInterface.h"
 #include "ui/CParameterListCtrl.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 // With a|b it saves that content once, so that the test has the two files to compare with.
 
 #include "app/ConfigurationFile.h"
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
 

@@ -3,10 +3,10 @@
 // expected error texts. The CRC here is the plain bitwise form, not the client's tables, so a
 // mistake in one does not hide in the other.
 
-#include "app/CResourceDatabase.h"
-#include "connection/ComSettings.h"
-#include "modbus/CDebugTrace.h"
-#include "modbus/CPrivateException.h"
+#include "foundation/CDebugTrace.h"
+#include "foundation/CPrivateException.h"
+#include "foundation/CResourceDatabase.h"
+#include "modbus/ComSettings.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // simulator: tests of the client's framing use a peer whose every byte the test controls.
 
 #include "../support/LoopbackSocket.h"
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -3,7 +3,7 @@
 // the peer reads each request frame on the master side and answers as the test's script says.
 // The peer keeps the slave side open itself, so that the pair survives the client's closes.
 
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 
 #include <fcntl.h>
 #include <poll.h>

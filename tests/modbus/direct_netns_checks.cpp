@@ -13,11 +13,11 @@
 //   KORVA_NETNS_DEVICES    node=address=model text=model code, one device per comma-separated item
 
 
-#include "app/CResourceDatabase.h"
 #include "connection/CDeviceDiscovery.h"
 #include "connection/FindLocalNode.h"
+#include "foundation/CNetworkGuard.h"
+#include "foundation/CResourceDatabase.h"
 #include "modbus/CDirectNetwork.h"
-#include "modbus/CNetworkGuard.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CSystemAdapterSource.h"
 #include "modbus/DirectAnswer.h"

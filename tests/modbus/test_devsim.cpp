@@ -6,10 +6,10 @@
 #include "ModbusTestSupport.h"
 #include "TestProfile.h"
 
-#include "connection/ComSettings.h"
+#include "modbus/CModbusInterface.h"
+#include "modbus/ComSettings.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CModbusInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "ModbusTestSupport.h"
 #include "TestProfile.h"
 
-#include "connection/ComSettings.h"
 #include "modbus/CDirectNetwork.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/ComSettings.h"
 #include "modbus/DirectAnswer.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 #include "ScriptedDirectPeer.h"
 #include "TestProfile.h"
 
-#include "connection/ComSettings.h"
 #include "modbus/CDirectNetwork.h"
 #include "modbus/CFixedAdapterSource.h"
 #include "modbus/CModbusDirectTransport.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/ComSettings.h"
 #include "modbus/DirectAnswer.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "ScriptedRtuPeer.h"
 #include "TestProfile.h"
 
-#include "connection/ComSettings.h"
-#include "modbus/CMessageFormatter.h"
+#include "foundation/CMessageFormatter.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CModbusRtuTransport.h"
+#include "modbus/ComSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "ScriptedTcpPeer.h"
 #include "TestProfile.h"
 
-#include "connection/ComSettings.h"
-#include "modbus/CMessageFormatter.h"
+#include "foundation/CMessageFormatter.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CModbusTcpTransport.h"
+#include "modbus/ComSettings.h"
 #include "modbus/DirectAnswer.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "ModbusTestSupport.h"
 #include "TestProfile.h"
 
-#include "connection/ComSettings.h"
 #include "modbus/CModbusInterface.h"
+#include "modbus/ComSettings.h"
 
 #include <QFileInfo>
 

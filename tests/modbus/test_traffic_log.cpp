@@ -6,7 +6,7 @@
 #include "ModbusTestSupport.h"
 #include "TestProfile.h"
 
-#include "modbus/CException.h"
+#include "foundation/CException.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CModbusTcpTransport.h"
 #include "modbus/CTrafficDecoder.h"

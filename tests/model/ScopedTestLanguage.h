@@ -3,7 +3,7 @@
 // object, then puts the English file back. Tests that check which texts and inserts a message
 // carries use it, so that they do not depend on the wording of the shipped files.
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 
 #include <QDir>
 #include <QFile>

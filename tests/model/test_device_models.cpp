@@ -5,6 +5,7 @@
 
 #include "ScopedTestLanguage.h"
 
+#include "foundation/CPrivateException.h"
 #include "model/CDevM_VKxx.h"
 #include "model/CDevM_VKxxC.h"
 #include "model/CDevM_VKxxCF.h"
@@ -14,7 +15,6 @@
 #include "model/CDevVK20C.h"
 #include "model/CDevVK20CF.h"
 #include "model/CDevVK20E.h"
-#include "modbus/CPrivateException.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // list parameter offers at least one choice with a text, in both languages; every offered model
 // has a display name, and the 920 MHz sections have their out-of-range text.
 
-#include "app/CResourceDatabase.h"
-#include "model/CDevType.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevM_VKxx.h"
 #include "model/CDevM_VKxxC.h"
 #include "model/CDevM_VKxxCF.h"
+#include "model/CDevType.h"
 #include "model/CDevVK20A.h"
 #include "model/CDevVK20B.h"
 #include "model/CDevVK20B_2.h"

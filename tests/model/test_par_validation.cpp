@@ -5,9 +5,9 @@
 
 #include "ScopedTestLanguage.h"
 
+#include "foundation/CPrivateException.h"
 #include "model/CDevVK20A.h"
 #include "model/CDevVK20C.h"
-#include "modbus/CPrivateException.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A socket bound to a free port of 127.0.0.1, for the peers that tests and fuzzing harnesses
 // put on loopback in place of a device or a network. A stream socket also listens.
 
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 // Test entry point: a Qt application object (widgets for gui tests, core otherwise) around
 // GoogleTest, with the language database loaded from the English file beside the programs.
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 
 #include <gtest/gtest.h>
 

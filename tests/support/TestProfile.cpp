@@ -1,6 +1,6 @@
 #include "TestProfile.h"
 
-#include "app/CSettingsProfile.h"
+#include "foundation/CSettingsProfile.h"
 
 #include <QSettings>
 

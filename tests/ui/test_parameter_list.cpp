@@ -7,14 +7,14 @@
 #include "ListTestLanguage.h"
 #include "ModalAnswer.h"
 
-#include "connection/CObserver.h"
-#include "connection/widgets/CPopupWindow.h"
-#include "modbus/CPrivateException.h"
+#include "foundation/CObserver.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevM_VKxxC.h"
 #include "model/CDevVK20C.h"
 #include "model/CDevVK20E.h"
 #include "ui/CParameterCellDelegate.h"
 #include "ui/CParameterListCtrl.h"
+#include "widgets/CPopupWindow.h"
 
 #include <gtest/gtest.h>
 

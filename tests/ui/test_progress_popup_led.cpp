@@ -5,11 +5,11 @@
 #include "DialogControls.h"
 #include "ModalAnswer.h"
 
-#include "app/CResourceDatabase.h"
-#include "connection/CObserver.h"
 #include "connection/widgets/CLedIndicator.h"
-#include "connection/widgets/CPopupWindow.h"
 #include "connection/widgets/CProgressDialog.h"
+#include "foundation/CObserver.h"
+#include "foundation/CResourceDatabase.h"
+#include "widgets/CPopupWindow.h"
 
 #include <gtest/gtest.h>
 

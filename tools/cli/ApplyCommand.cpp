@@ -21,9 +21,9 @@
 #include "app/DeviceIdentity.h"
 #include "app/FleetPlanCheck.h"
 #include "app/PerDeviceTable.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CPrivateException.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 
 #include "app/CParameterSheet.h"
 #include "app/ChannelSelection.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "ConsoleOutput.h"
 
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 
 #include <algorithm>
 #include <cmath>

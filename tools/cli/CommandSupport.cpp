@@ -7,9 +7,9 @@
 #include "app/ConfigurationFile.h"
 #include "app/DisplayLanguage.h"
 #include "app/ParameterValueCheck.h"
+#include "foundation/CException.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
-#include "modbus/CException.h"
-#include "modbus/CPrivateException.h"
 
 void LoadLanguageOf(const CCommandLine& line)
 {

@@ -6,7 +6,7 @@
 
 #include "CCommandLine.h"
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 #include <vector>
 

@@ -12,14 +12,14 @@
 #include "MonitorReport.h"
 #include "ParameterListing.h"
 
-#include "connection/CMonitorPoll.h"
-#include "connection/CMonitorRecorder.h"
 #include "app/CReadDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
-#include "model/CDevInterface.h"
+#include "connection/CMonitorPoll.h"
+#include "connection/CMonitorRecorder.h"
+#include "foundation/CException.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
-#include "modbus/CException.h"
-#include "modbus/CPrivateException.h"
+#include "model/CDevInterface.h"
 
 #include <QJsonDocument>
 

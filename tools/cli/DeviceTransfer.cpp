@@ -8,8 +8,8 @@
 
 #include "app/CDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
 
 #include <atomic>
 

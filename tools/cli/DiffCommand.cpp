@@ -12,9 +12,9 @@
 #include "app/CReadDeviceTask.h"
 #include "app/DeviceIdentity.h"
 #include "app/ParameterComparison.h"
-#include "model/CDevInterface.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
-#include "modbus/CPrivateException.h"
+#include "model/CDevInterface.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

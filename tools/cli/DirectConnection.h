@@ -5,7 +5,7 @@
 // Normally the broadcasts leave on every adapter of the machine; KORVA_DIRECT_LOOPBACK keeps
 // them on loopback (see connection/DirectLoopback.h).
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 // Applies KORVA_DIRECT_LOOPBACK as the process's Direct network, if it is set. Throws
 // CUsageError for a value that is no port.

@@ -10,7 +10,7 @@
 #include "DirectConnection.h"
 
 #include "connection/CDeviceDiscovery.h"
-#include "modbus/CPrivateException.h"
+#include "foundation/CPrivateException.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 #include "DirectConnection.h"
 
 #include "connection/CDeviceDiscovery.h"
-#include "modbus/CPrivateException.h"
+#include "foundation/CPrivateException.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 // What a line leaves open (the serial line settings, the TCP port) comes from the stored
 // communication settings, as for a device command.
 
-#include "connection/ComSettings.h"
+#include "modbus/ComSettings.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "ParameterListing.h"
 
 #include "connection/CMonitorPanel.h"
-#include "app/CResourceDatabase.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 
 #include <QJsonArray>

@@ -11,9 +11,9 @@
 #include "app/DeviceIdentity.h"
 #include "app/ModelChoice.h"
 #include "app/ParameterValueCheck.h"
+#include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
-#include "modbus/CPrivateException.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 #include "Commands.h"
 #include "ConsoleOutput.h"
 
-#include "modbus/CException.h"
+#include "foundation/CException.h"
 #include "modbus/CTrafficDecoder.h"
 #include "modbus/CTrafficRecorder.h"
 

@@ -3,8 +3,8 @@
 #include "CFaultPlan.h"
 #include "CSimDevice.h"
 
-#include "modbus/CException.h"
-#include "modbus/CNetworkGuard.h"
+#include "foundation/CException.h"
+#include "foundation/CNetworkGuard.h"
 
 #include <QRegularExpression>
 

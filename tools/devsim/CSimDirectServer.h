@@ -7,7 +7,7 @@
 // The framing here is the simulator's own code, apart from the client's, so that a mistake in
 // one shows against the other.
 
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // against their CRC; a frame that breaks off, or whose CRC is wrong, is dropped and the line
 // is left to fall silent, as a device on a noisy line does.
 
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // Modbus TCP, server side: listens on one IPv4 address, serves every connection on a thread of
 // its own, and reads each request in stages (the MBAP header, then the length it announces).
 
-#include "modbus/CFileDescriptor.h"
+#include "foundation/CFileDescriptor.h"
 
 #include <QString>
 

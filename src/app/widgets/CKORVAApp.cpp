@@ -1,8 +1,8 @@
 #include "app/widgets/CKORVAApp.h"
 
-#include "app/ProgramDirectory.h"
 #include "app/widgets/CKORVADlg.h"
 #include "connection/DirectLoopback.h"
+#include "foundation/ProgramDirectory.h"
 #include "modbus/CTrafficRecorder.h"
 
 #include <cstdio>

@@ -7,11 +7,11 @@
 
 #include "app/CAppSettings.h"
 #include "app/CDeviceTask.h"
-#include "app/CResourceManager.h"
 #include "app/TransferOutcome.h"
-#include "connection/CObserver.h"
 #include "connection/CObserverProxyUI.h"
 #include "connection/CSimpleFunctor.h"
+#include "foundation/CObserver.h"
+#include "foundation/CResourceManager.h"
 #include "modbus/CModbusInterface.h"
 
 #include <QDialog>

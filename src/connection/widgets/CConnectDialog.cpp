@@ -1,7 +1,7 @@
 #include "connection/widgets/CConnectDialog.h"
 
-#include "app/widgets/DialogTexts.h"
 #include "connection/CBackgroundExecutor.h"
+#include "widgets/DialogTexts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

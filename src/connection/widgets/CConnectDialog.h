@@ -5,14 +5,14 @@
 // The decisions live in CConnectionChoice; this class wires the widgets and runs the scans on
 // the background executor.
 
-#include "app/CResourceManager.h"
 #include "connection/CComPortList.h"
 #include "connection/CConnectionChoice.h"
 #include "connection/CDeviceDiscovery.h"
-#include "connection/CObserver.h"
 #include "connection/CObserverProxyUI.h"
 #include "connection/CSimpleFunctor.h"
 #include "connection/DiscoveredDevice.h"
+#include "foundation/CObserver.h"
+#include "foundation/CResourceManager.h"
 
 #include <QDialog>
 

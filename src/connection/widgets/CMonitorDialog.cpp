@@ -1,19 +1,19 @@
 #include "connection/widgets/CMonitorDialog.h"
 
-#include "app/CResourceDatabase.h"
-#include "app/widgets/DialogTexts.h"
-#include "app/widgets/ProgramIcon.h"
+#include "app/FileDialogFilter.h"
 #include "connection/CBackgroundExecutor.h"
 #include "connection/widgets/CBuzzerSymbol.h"
 #include "connection/widgets/CColourSwatch.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CStatusStrip.h"
 #include "connection/widgets/CTrendChart.h"
-#include "app/FileDialogFilter.h"
-#include "app/widgets/ErrorReport.h"
-#include "modbus/CException.h"
+#include "foundation/CException.h"
+#include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "ui/CParameterListCtrl.h"
+#include "widgets/DialogTexts.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QCheckBox>
 #include <QDir>

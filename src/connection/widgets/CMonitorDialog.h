@@ -6,16 +6,16 @@
 // list send commands. What all of this means is decided by the core (CMonitorPoll,
 // CMonitorPanel, CMonitorDisplay, CMonitorCommands); this class wires the widgets to it.
 
-#include "app/CResourceManager.h"
 #include "connection/CMonitorCommands.h"
 #include "connection/CMonitorDisplay.h"
 #include "connection/CMonitorPanel.h"
 #include "connection/CMonitorPoll.h"
-#include "connection/CObserver.h"
-#include "connection/CObserverProxyUI.h"
 #include "connection/CMonitorRecorder.h"
+#include "connection/CObserverProxyUI.h"
 #include "connection/CSimpleFunctor.h"
 #include "connection/CTrendHistory.h"
+#include "foundation/CObserver.h"
+#include "foundation/CResourceManager.h"
 
 #include <QDialog>
 #include <QTimer>

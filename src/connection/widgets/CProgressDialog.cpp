@@ -1,7 +1,7 @@
 #include "connection/widgets/CProgressDialog.h"
 
-#include "app/CResourceDatabase.h"
-#include "app/widgets/DialogTexts.h"
+#include "foundation/CResourceDatabase.h"
+#include "widgets/DialogTexts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 // bar and reads the cancel request; the window never closes itself: Cancel only asks (and tells
 // the observers), and the owner ends the window once the task has finished.
 
-#include "app/CResourceManager.h"
-#include "connection/CObservable.h"
+#include "foundation/CObservable.h"
+#include "foundation/CResourceManager.h"
 
 #include <QDialog>
 

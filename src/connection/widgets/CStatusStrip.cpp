@@ -1,7 +1,7 @@
 #include "connection/widgets/CStatusStrip.h"
 
-#include "app/CResourceDatabase.h"
 #include "connection/widgets/CTrafficWindow.h"
+#include "foundation/CResourceDatabase.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "connection/widgets/CTrafficWindow.h"
 
-#include "app/CFileWriter.h"
-#include "app/CResourceDatabase.h"
 #include "app/FileDialogFilter.h"
-#include "app/widgets/DialogTexts.h"
-#include "app/widgets/ErrorReport.h"
-#include "app/widgets/ProgramIcon.h"
-#include "modbus/CException.h"
+#include "foundation/CException.h"
+#include "foundation/CFileWriter.h"
+#include "foundation/CResourceDatabase.h"
 #include "ui/CParameterCellDelegate.h"
+#include "widgets/DialogTexts.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QApplication>
 #include <QClipboard>

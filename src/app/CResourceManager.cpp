@@ -1,3 +1,0 @@
-#include "app/CResourceManager.h"
-
-CResourceManager::~CResourceManager() = default;

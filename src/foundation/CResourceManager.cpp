@@ -1,0 +1,3 @@
+#include "foundation/CResourceManager.h"
+
+CResourceManager::~CResourceManager() = default;

@@ -1,0 +1,3 @@
+#include "foundation/CSyncObjectInterface.h"
+
+CSyncObjectInterface::~CSyncObjectInterface() = default;

@@ -1,3 +1,0 @@
-#include "modbus/CSyncObjectInterface.h"
-
-CSyncObjectInterface::~CSyncObjectInterface() = default;
