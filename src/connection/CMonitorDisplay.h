@@ -56,8 +56,6 @@ public:
     // Advances the tick and returns what the controls show now.
     MonitorFrame Step(const CMonitorPanel& panel, bool commandSwitch);
 
-    int GetTick() const { return m_tick; }
-
 private:
     void StepActivity(MonitorState state);
     // The texts come from the language file, which does not change while a monitor runs: each

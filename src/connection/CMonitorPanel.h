@@ -65,8 +65,6 @@ public:
     bool IsBuzzerBlinkFast() const { return m_values.status & 0x02; }
     // Input `input` (0 to 15) is on; always false on devices without inputs.
     bool GetInput(int input) const;
-    // The model code when the last poll succeeded, else 0: what enabling depends on.
-    std::uint16_t ActiveModelCode() const { return m_activeCode; }
     bool IsInputPanelEnabled() const;
 
     // Buzzer commands are allowed with the command switch on, unless a device with inputs has
@@ -86,6 +84,7 @@ public:
 private:
     MonitorState m_state;
     MonitorDeviceValues m_values;
+    // The model code when the last poll succeeded, else 0: what enabling depends on.
     std::uint16_t m_activeCode = 0;
     int m_lampCount = 0;
     std::array<int, kLampCount> m_colours{LampNone, LampNone, LampNone, LampNone, LampNone};

@@ -22,7 +22,6 @@ public:
     // medium); the record stays readable up to the row before.
     void Append(const MonitorSnapshot& snapshot);
 
-    QString GetPath() const { return m_file.fileName(); }
     int GetRowCount() const { return m_rows; }
 
 private:

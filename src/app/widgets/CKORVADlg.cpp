@@ -4,7 +4,6 @@
 #include "app/CWriteDeviceTask.h"
 #include "app/ConfigurationFile.h"
 #include "app/DisplayLanguage.h"
-#include "app/FileDialogFilter.h"
 #include "app/ModelChoice.h"
 #include "app/ParameterValueCheck.h"
 #include "app/TransferOutcome.h"
@@ -23,14 +22,13 @@
 #include "ui/CParameterListCtrl.h"
 #include "widgets/DialogTexts.h"
 #include "widgets/ErrorReport.h"
+#include "widgets/FileNameDialog.h"
 #include "widgets/ProgramIcon.h"
+#include "widgets/WindowPalette.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,12 +134,7 @@ void CKORVADlg::InitDialog()
     setWindowTitle(BuildWindowTitle());
     m_settings.LoadSettings();
 
-    // The window's own colour is the list's, as the list fills most of it: white on a light
-    // desktop theme, and still dark on a dark one.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    FillWithListColour(*this);
 
     ApplyDialogFont(*this);
     m_list->Initialize();
@@ -403,19 +396,11 @@ void CKORVADlg::OnOpenFile()
 QString CKORVADlg::AskFileName(bool save)
 {
     const CResourceDatabase& database = CResourceDatabase::Instance();
-    QFileDialog dialog(this, database.GetMessageText(save ? u"tb2" : u"tb3"),
-                       m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList filters = FileDialogFilters(database.GetMessageText(u"fopenfilter"));
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(kConfigurationSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    const QString path = dialog.selectedFiles().constFirst();
-    m_lastDirectory = QFileInfo(path).absolutePath();
-    return path;
+    return AskForFileName(this, {.kind = FileKind::Configuration,
+                                 .title = database.GetMessageText(save ? u"tb2" : u"tb3"),
+                                 .filterText = database.GetMessageText(u"fopenfilter"),
+                                 .defaultSuffix = kConfigurationSuffix,
+                                 .open = !save});
 }
 
 void CKORVADlg::SelectModelOfCurrentSet()

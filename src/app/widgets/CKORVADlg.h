@@ -136,8 +136,6 @@ private:
     CStatusStrip* m_statusStrip;
     // What the status strip tells, kept to be told again after a change of language.
     std::optional<TransferOutcome> m_lastOutcome;
-    // Offered by the next file dialog: where the last file was saved or opened.
-    QString m_lastDirectory;
     bool m_sized = false;
     bool m_shown = false;
 };

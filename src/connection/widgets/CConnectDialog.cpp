@@ -1,6 +1,7 @@
 #include "connection/widgets/CConnectDialog.h"
 
 #include "connection/CBackgroundExecutor.h"
+#include "widgets/CDialogUnits.h"
 #include "widgets/DialogTexts.h"
 
 #include <QButtonGroup>
@@ -23,10 +24,9 @@
 
 namespace {
 
-// 392 x 211 dialog units; a dialog unit is a quarter of the average character width and an
-// eighth of the font's height.
-constexpr int kWidthInQuarterCharacters = 392;
-constexpr int kHeightInEighthLines = 211;
+// The window's least size in dialog units.
+constexpr int kWidthUnits = 392;
+constexpr int kHeightUnits = 211;
 
 // The device list's columns share its width: node address, IPv4 address, model name.
 constexpr std::array<double, 3> kColumnShares{0.29, 0.27, 0.44};
@@ -174,9 +174,7 @@ void CConnectDialog::InitDialog()
     m_servicePortCombo->setCurrentText(settings.ServicePort);
 
     m_deviceList->setRowCount(0);
-    const QFontMetrics metrics(font());
-    resize(std::max(sizeHint().width(), metrics.averageCharWidth() * kWidthInQuarterCharacters / 4),
-           std::max(sizeHint().height(), metrics.height() * kHeightInEighthLines / 8));
+    resize(sizeHint().expandedTo(CDialogUnits(QFontMetrics(font())).Size(kWidthUnits, kHeightUnits)));
     if (QAbstractButton* checked = m_types->checkedButton())
         checked->setFocus(Qt::OtherFocusReason);
     else

@@ -1,6 +1,5 @@
 #include "connection/widgets/CMonitorDialog.h"
 
-#include "app/FileDialogFilter.h"
 #include "connection/CBackgroundExecutor.h"
 #include "connection/widgets/CBuzzerSymbol.h"
 #include "connection/widgets/CColourSwatch.h"
@@ -11,14 +10,16 @@
 #include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "ui/CParameterListCtrl.h"
+#include "widgets/CDialogUnits.h"
 #include "widgets/DialogTexts.h"
 #include "widgets/ErrorReport.h"
+#include "widgets/FileNameDialog.h"
 #include "widgets/ProgramIcon.h"
+#include "widgets/WindowPalette.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QMenu>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,8 +37,7 @@
 
 namespace {
 
-// The window's size in dialog units: a quarter of the average character width across, an
-// eighth of the font's height down.
+// The list's and the lamps' sizes in dialog units.
 constexpr int kListWidthUnits = 300;
 constexpr int kListHeightUnits = 260;
 constexpr int kSwatchWidthUnits = 24;
@@ -238,12 +238,7 @@ int CMonitorDialog::RunModal(CModbusInterface* client)
 
 void CMonitorDialog::InitDialog()
 {
-    // Like the main window: the list's colour for the whole window, white on a light desktop
-    // theme and dark on a dark one.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    FillWithListColour(*this);
 
     ApplyDialogFont(*this);
     ApplyDialogTexts(kDialogId, *this);
@@ -276,13 +271,12 @@ void CMonitorDialog::InitDialog()
     m_list->viewport()->update();
 
     const QFontMetrics metrics(font());
-    const int unitX = std::max(1, metrics.averageCharWidth());
-    const int unitY = metrics.height();
+    const CDialogUnits units(metrics);
     for (CColourSwatch* swatch : m_swatches)
-        swatch->setFixedSize(unitX * kSwatchWidthUnits / 4, unitY * kSwatchHeightUnits / 8);
+        swatch->setFixedSize(units.Size(kSwatchWidthUnits, kSwatchHeightUnits));
     for (CColourSwatch* cell : m_inputCells)
-        cell->setFixedSize(unitX * kCellUnits / 4, unitY * kCellUnits / 8);
-    m_activityLamp->setFixedSize(unitY, unitY);
+        cell->setFixedSize(units.Size(kCellUnits, kCellUnits));
+    m_activityLamp->setFixedSize(metrics.height(), metrics.height());
     // The window does not grow later: the lamp texts get the room of the longest they can be.
     int lampTextWidth = 0;
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp)
@@ -290,7 +284,7 @@ void CMonitorDialog::InitDialog()
             lampTextWidth = std::max(lampTextWidth, metrics.horizontalAdvance(CMonitorPanel::LampText(lamp, colour)));
     for (QLabel* text : m_lampTexts)
         text->setMinimumWidth(lampTextWidth);
-    m_list->setMinimumSize(unitX * kListWidthUnits / 4, unitY * kListHeightUnits / 8);
+    m_list->setMinimumSize(units.Size(kListWidthUnits, kListHeightUnits));
 
     // What the window shows before the first poll has ended: every lamp dark, "mon.null".
     OnDisplayTimer();
@@ -381,16 +375,12 @@ void CMonitorDialog::OnRecordButton()
         return;
     }
     const CResourceDatabase& database = CResourceDatabase::Instance();
-    QFileDialog dialog(this, database.GetMessageText(u"mon.rectitle"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters = FileDialogFilters(database.GetMessageText(u"mon.csvfilter"));
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    StartRecording(dialog.selectedFiles().constFirst());
+    const QString path = AskForFileName(this, {.kind = FileKind::MonitorRecord,
+                                               .title = database.GetMessageText(u"mon.rectitle"),
+                                               .filterText = database.GetMessageText(u"mon.csvfilter"),
+                                               .defaultSuffix = QStringLiteral("csv")});
+    if (!path.isEmpty())
+        StartRecording(path);
 }
 
 void CMonitorDialog::StartRecording(const QString& path)

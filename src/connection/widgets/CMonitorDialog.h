@@ -42,7 +42,6 @@ class CMonitorDialog : public QDialog, private CResourceManager, public CObserve
 public:
     static constexpr int kDialogId = 134;
     enum ControlId {
-        kListId = 1000,
         kStatusId = 1015,
         kBuzzerSymbolId = 1025,
         kFirstLampButtonId = 1027, // row k: 1027 + 3k on, 1028 + 3k blink, 1029 + 3k off

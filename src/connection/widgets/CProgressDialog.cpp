@@ -1,6 +1,7 @@
 #include "connection/widgets/CProgressDialog.h"
 
 #include "foundation/CResourceDatabase.h"
+#include "widgets/CDialogUnits.h"
 #include "widgets/DialogTexts.h"
 
 #include <QFontMetrics>
@@ -15,8 +16,8 @@
 
 namespace {
 
-// 216 dialog units: a dialog unit is a quarter of the font's average character width.
-constexpr int kWidthInQuarterCharacters = 216;
+// The window's least width in dialog units.
+constexpr int kWidthUnits = 216;
 
 } // namespace
 
@@ -53,7 +54,7 @@ void CProgressDialog::Initialize()
     m_text->setText(database.GetMessageText(m_mode == kWriting ? u"downloading" : u"uploading"));
     m_bar->setRange(0, kRange);
     m_bar->setValue(0);
-    setMinimumWidth(QFontMetrics(font()).averageCharWidth() * kWidthInQuarterCharacters / 4);
+    setMinimumWidth(CDialogUnits(QFontMetrics(font())).Across(kWidthUnits));
 }
 
 int CProgressDialog::RunModal(int mode)

@@ -1,19 +1,17 @@
 #include "connection/widgets/CTrafficWindow.h"
 
-#include "app/FileDialogFilter.h"
 #include "foundation/CException.h"
 #include "foundation/CFileWriter.h"
 #include "foundation/CResourceDatabase.h"
 #include "ui/CParameterCellDelegate.h"
 #include "widgets/DialogTexts.h"
 #include "widgets/ErrorReport.h"
+#include "widgets/FileNameDialog.h"
 #include "widgets/ProgramIcon.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -216,22 +214,13 @@ void CTrafficWindow::OnCopy()
 void CTrafficWindow::OnSave()
 {
     const CResourceDatabase& database = CResourceDatabase::Instance();
-    QFileDialog dialog(this, database.GetMessageText(u"trf.savetitle"),
-                       m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const QStringList filters = FileDialogFilters(database.GetMessageText(u"trf.savefilter"));
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    // The default suffix follows the chosen filter: "*.csv" saves CSV.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter.contains(QLatin1String("*.csv")) ? QStringLiteral("csv") : QStringLiteral("txt"));
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // Text by default; a name typed under the CSV filter saves CSV.
+    const QString path = AskForFileName(this, {.kind = FileKind::TrafficLog,
+                                               .title = database.GetMessageText(u"trf.savetitle"),
+                                               .filterText = database.GetMessageText(u"trf.savefilter"),
+                                               .defaultSuffix = QStringLiteral("txt")});
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().constFirst();
-    m_lastDirectory = QFileInfo(path).absolutePath();
     try {
         SaveTo(path);
     } catch (const CException& error) {

@@ -32,7 +32,6 @@ public:
     CTrafficTableModel& GetModel() { return m_model; }
     QTableView& GetTable() const { return *m_table; }
     QLineEdit& GetFilter() const { return *m_filter; }
-    QPushButton& GetPauseButton() const { return *m_pauseButton; }
     QPushButton& GetCopyButton() const { return *m_copyButton; }
     QPushButton& GetSaveButton() const { return *m_saveButton; }
     // Writes the rows shown (the filter applies) to `path`: CSV when the name ends in ".csv",
@@ -63,5 +62,4 @@ private:
     QPushButton* m_copyButton;
     QPushButton* m_saveButton;
     QTableView* m_table;
-    QString m_lastDirectory;
 };
