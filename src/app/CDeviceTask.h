@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 
+class CDevInterface;
 class CModbusInterface;
 
 struct DeviceTaskControl {
@@ -42,6 +43,9 @@ public:
     std::exception_ptr GetError() const { return m_error; }
     // Its message, the insert of "comerr"; empty unless Failed.
     QString GetErrorText() const { return m_errorText; }
+    // The parameter set the transfer carries: the one it writes, or the one the last Completed
+    // read made (null before that).
+    virtual const CDevInterface* GetTransferredSet() const = 0;
 
 protected:
     // What must hold before anything is sent; throws CException when it does not, and the

@@ -18,6 +18,7 @@ public:
     // The set read by the last Completed run; null after a cancelled or failed one, so that
     // the caller keeps its current set then.
     std::shared_ptr<CDevInterface> GetResult() const { return m_result; }
+    const CDevInterface* GetTransferredSet() const override { return m_result.get(); }
 
 private:
     // Throws "unknowndev" with the model code when the registry has no model for the device.

@@ -33,6 +33,7 @@ public:
     // left register 1000 at 1 (set, and not reset because the run stopped before the end).
     int GetWrittenCount() const { return m_written; }
     int GetParameterCount() const;
+    const CDevInterface* GetTransferredSet() const override { return m_set.get(); }
     bool IsLeftInWriteMode() const { return m_inWriteMode; }
     // Who the device of the last run said it was; none when the run did not get that far.
     const std::optional<DeviceIdentity>& GetDeviceIdentity() const { return m_identity; }

@@ -82,65 +82,80 @@ void CParameterListCtrl::SetDevice(std::shared_ptr<CDevInterface> device, bool c
 
 void CParameterListCtrl::Refresh()
 {
-    const std::vector<ParameterRow> rows = m_sheet.Rows();
-
     int group = -1;
     int ungrouped = 0;
     int positionInGroup = 0;
     std::size_t used = 0;
-    for (const ParameterRow& row : rows) {
+    for (const ParameterRow& row : m_sheet.Rows()) {
         if (row.caption) {
             ++group;
             SetHidden(EnsureGroup(group, row.name), false);
             positionInGroup = 0;
             continue;
         }
-        if (used == m_rows.size())
-            m_rows.push_back(nullptr);
         QTreeWidgetItem* parent = group >= 0 ? m_groups[static_cast<std::size_t>(group)] : invisibleRootItem();
         const int position = group >= 0 ? positionInGroup++ : ungrouped++;
-        QTreeWidgetItem*& item = m_rows[used];
-        if (!item) {
-            auto created = std::make_unique<QTreeWidgetItem>();
-            created->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            parent->insertChild(position, created.get());
-            item = created.release();
-        } else {
-            PlaceRow(item, parent, position);
-        }
-        for (const int column : {kNameColumn, kValueColumn}) {
-            item->setData(column, kIndexRole, row.index);
-            item->setData(column, kRowRole, static_cast<int>(used));
-        }
-        SetCellText(item, kNameColumn, row.name);
-        SetCellText(item, kValueColumn, row.value);
-        // A value outside its definition (from a file or a device) is marked until it is put
-        // right: the set cannot be written before.
-        item->setData(kValueColumn, kDisallowedRole, !row.allowed);
-        item->setToolTip(kValueColumn, row.allowed ? QString() : CPrivateException::ComposeMessage("badvalue", {}));
+        ShowRow(RowItem(used, *parent, position), row, static_cast<int>(used));
         ++used;
     }
+    RemoveRowsAndGroupsFrom(used, static_cast<std::size_t>(group + 1));
+    SizeColumns();
+    RepaintIfGreyingChanged();
+}
 
-    // Rows and groups the set no longer has.
-    while (m_rows.size() > used) {
+QTreeWidgetItem& CParameterListCtrl::RowItem(std::size_t row, QTreeWidgetItem& parent, int position)
+{
+    if (row == m_rows.size())
+        m_rows.push_back(nullptr);
+    QTreeWidgetItem*& item = m_rows[row];
+    if (!item) {
+        auto created = std::make_unique<QTreeWidgetItem>();
+        created->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        parent.insertChild(position, created.get());
+        item = created.release();
+    } else {
+        PlaceRow(item, &parent, position);
+    }
+    return *item;
+}
+
+void CParameterListCtrl::ShowRow(QTreeWidgetItem& item, const ParameterRow& row, int rowNumber)
+{
+    for (const int column : {kNameColumn, kValueColumn}) {
+        item.setData(column, kIndexRole, row.index);
+        item.setData(column, kRowRole, rowNumber);
+    }
+    SetCellText(&item, kNameColumn, row.name);
+    SetCellText(&item, kValueColumn, row.value);
+    // A value outside its definition (from a file or a device) is marked until it is put
+    // right: the set cannot be written before.
+    item.setData(kValueColumn, kDisallowedRole, !row.allowed);
+    item.setToolTip(kValueColumn, row.allowed ? QString() : CPrivateException::ComposeMessage("badvalue", {}));
+}
+
+void CParameterListCtrl::RemoveRowsAndGroupsFrom(std::size_t rows, std::size_t groups)
+{
+    while (m_rows.size() > rows) {
         QTreeWidgetItem* item = m_rows.back();
         m_rows.pop_back();
         QTreeWidgetItem* owner = item->parent() ? item->parent() : invisibleRootItem();
         std::unique_ptr<QTreeWidgetItem> removed(owner->takeChild(owner->indexOfChild(item)));
     }
-    while (static_cast<int>(m_groups.size()) > group + 1) {
+    while (m_groups.size() > groups) {
         std::unique_ptr<QTreeWidgetItem> removed(takeTopLevelItem(indexOfTopLevelItem(m_groups.back())));
         m_groups.pop_back();
     }
     // A heading followed directly by another one has no rows to head.
     for (QTreeWidgetItem* heading : m_groups)
         SetHidden(heading, heading->childCount() == 0);
+}
 
-    SizeColumns();
+void CParameterListCtrl::RepaintIfGreyingChanged()
+{
     // A monitor refreshes every poll, mostly with nothing or a few values changed: the cells
     // whose items changed repaint themselves, and the whole list only when greying changed.
     std::vector<bool> greyed;
-    greyed.reserve(used);
+    greyed.reserve(m_rows.size());
     for (int row = 0; row < GetRowCount(); ++row)
         greyed.push_back(IsRowGreyed(row));
     if (greyed != m_greyed) {

@@ -78,6 +78,12 @@ private:
     void OnItemClicked(QTreeWidgetItem* item, int column);
     void OnEditEnded();
     void SizeColumns();
+    // The item of value row `row`, made or moved to `position` below `parent`.
+    QTreeWidgetItem& RowItem(std::size_t row, QTreeWidgetItem& parent, int position);
+    void ShowRow(QTreeWidgetItem& item, const ParameterRow& row, int rowNumber);
+    // Drops the rows and groups from the given counts on: those the set no longer has.
+    void RemoveRowsAndGroupsFrom(std::size_t rows, std::size_t groups);
+    void RepaintIfGreyingChanged();
     void PlaceRow(QTreeWidgetItem* item, QTreeWidgetItem* parent, int position);
     QTreeWidgetItem* EnsureGroup(int group, const QString& title);
     void SetCellText(QTreeWidgetItem* item, int column, const QString& text);

@@ -346,11 +346,8 @@ void CKORVADlg::RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode)
 
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     const bool write = mode == CProgressDialog::kWriting;
-    int parameters = 0;
-    if (write)
-        parameters = TransferredParameterCount(*m_currentSet);
-    else if (const auto* read = dynamic_cast<const CReadDeviceTask*>(m_transfer.get()); read && read->GetResult())
-        parameters = TransferredParameterCount(*read->GetResult());
+    const CDevInterface* set = m_transfer->GetTransferredSet();
+    const int parameters = set ? TransferredParameterCount(*set) : 0;
     m_lastOutcome = TransferOutcome{write, m_transfer->GetOutcome(), parameters, CTrafficTap::PeerOf(m_client.GetComSettings()), took};
     m_statusStrip->SetMessage(m_lastOutcome->Text());
 }
