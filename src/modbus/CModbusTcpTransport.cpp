@@ -4,6 +4,7 @@
 #include "foundation/CNetworkGuard.h"
 #include "foundation/CObserver.h"
 #include "foundation/CPrivateException.h"
+#include "modbus/CBlockingCall.h"
 #include "modbus/CCancelEvent.h"
 #include "modbus/CTimerThread.h"
 #include "modbus/ComSettings.h"
@@ -29,31 +30,6 @@ namespace {
 {
     throw CPrivateException("mbio.tcperr", CMessageFormatter(systemError).GetText());
 }
-
-// Brackets one blocking call: the watchdog (when given) and the cancel event see it start and
-// end whichever way the call leaves.
-class BlockingCall {
-public:
-    BlockingCall(CCancelEvent& cancel, CTimerThread* watchdog, std::chrono::milliseconds time)
-        : m_cancel(cancel), m_watchdog(watchdog)
-    {
-        m_cancel.BeginBlockingCall();
-        if (m_watchdog)
-            m_watchdog->Start(time);
-    }
-    ~BlockingCall()
-    {
-        if (m_watchdog)
-            m_watchdog->Stop();
-        m_cancel.EndBlockingCall();
-    }
-    BlockingCall(const BlockingCall&) = delete;
-    BlockingCall& operator=(const BlockingCall&) = delete;
-
-private:
-    CCancelEvent& m_cancel;
-    CTimerThread* m_watchdog;
-};
 
 // Waits until `fd` is ready for `events` or the cancel event fires. False when cancelled or
 // when polling fails.
@@ -123,7 +99,7 @@ void CModbusTcpTransport::Connect(const ComSettings& settings)
     if (CNetworkGuard::Connect(m_socket.Get(), list->ai_addr, list->ai_addrlen) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            BlockingCall call(m_cancel, nullptr, {});
+            CBlockingCall call(m_cancel);
             if (WaitReady(m_socket.Get(), POLLOUT, m_cancel)) {
                 socklen_t length = sizeof error;
                 if (::getsockopt(m_socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
@@ -186,7 +162,7 @@ void CModbusTcpTransport::SetResponseTimeout(std::chrono::milliseconds, std::siz
 ModbusReply CModbusTcpTransport::ReceiveResponse(std::size_t, DirectAnswer*)
 {
     // One watchdog time for the whole receive, late answers passed over included.
-    BlockingCall call(m_cancel, m_watchdog.get(), m_watchdogTime);
+    CBlockingCall call(m_cancel, *m_watchdog, m_watchdogTime);
     for (;;) {
         bool silent = false;
         ModbusReply reply = ReceiveFrame(silent);
