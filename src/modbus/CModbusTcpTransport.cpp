@@ -23,6 +23,7 @@
 #include <stdexcept>
 
 std::atomic<std::uint16_t> CModbusTcpTransport::s_transactionCounter{0};
+std::atomic<std::chrono::milliseconds> CModbusTcpTransport::s_watchdogTime{kWatchdogTime};
 
 namespace {
 
@@ -54,7 +55,8 @@ bool WaitReady(int fd, short events, const CCancelEvent& cancel)
 
 CModbusTcpTransport::CModbusTcpTransport(const ComSettings& settings, CCancelEvent& cancel,
                                          CObserver& watchdogObserver)
-    : CModbusTransport(TrafficEntry::Transport::Tcp, CTrafficTap::PeerOf(settings)), m_cancel(cancel)
+    : CModbusTransport(TrafficEntry::Transport::Tcp, CTrafficTap::PeerOf(settings)), m_cancel(cancel),
+      m_watchdogTime(WatchdogTime())
 {
     Connect(settings);
     m_watchdog = std::make_unique<CTimerThread>();
@@ -154,10 +156,7 @@ std::uint16_t CModbusTcpTransport::SendRequest(std::span<const std::uint8_t> req
     return id;
 }
 
-void CModbusTcpTransport::SetResponseTimeout(std::chrono::milliseconds, std::size_t)
-{
-    m_watchdogTime = kWatchdogTime;
-}
+void CModbusTcpTransport::SetResponseTimeout(std::chrono::milliseconds, std::size_t) {}
 
 ModbusReply CModbusTcpTransport::ReceiveResponse(std::size_t, DirectAnswer*)
 {
@@ -266,4 +265,14 @@ std::uint16_t CModbusTcpTransport::LastTransactionId()
 void CModbusTcpTransport::SetLastTransactionId(std::uint16_t value)
 {
     s_transactionCounter.store(value);
+}
+
+std::chrono::milliseconds CModbusTcpTransport::WatchdogTime()
+{
+    return s_watchdogTime.load();
+}
+
+void CModbusTcpTransport::SetWatchdogTime(std::chrono::milliseconds time)
+{
+    s_watchdogTime.store(time);
 }
