@@ -19,7 +19,7 @@ public:
 
     int Fd() const { return m_event.Get(); }
 
-    // Operation thread, around every blocking call.
+    // Operation thread, around every blocking call (see CBlockingCall).
     void BeginBlockingCall();
     void EndBlockingCall();
     // Operation thread: forgets an earlier Cancel.

@@ -1,6 +1,7 @@
 #include "modbus/CModbusDirectTransport.h"
 
 #include "foundation/CDebugTrace.h"
+#include "modbus/CBlockingCall.h"
 #include "modbus/CCancelEvent.h"
 #include "modbus/CDirectFrame.h"
 #include "modbus/CNetworkAdapterSource.h"
@@ -16,18 +17,6 @@ std::atomic<std::uint16_t> CModbusDirectTransport::s_transactionCounter{0};
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Marks the receive as a blocking call, so that Cancel wakes it, whichever way it leaves.
-class BlockingCall {
-public:
-    explicit BlockingCall(CCancelEvent& cancel) : m_cancel(cancel) { m_cancel.BeginBlockingCall(); }
-    ~BlockingCall() { m_cancel.EndBlockingCall(); }
-    BlockingCall(const BlockingCall&) = delete;
-    BlockingCall& operator=(const BlockingCall&) = delete;
-
-private:
-    CCancelEvent& m_cancel;
-};
 
 } // namespace
 
@@ -67,7 +56,7 @@ ModbusReply CModbusDirectTransport::ReceiveResponse(std::size_t expectedLength, 
     ModbusReply reply;
     // Room for a whole answer and no more: a longer datagram is reported as cut short and dropped.
     std::vector<std::uint8_t> buffer(CDirectFrame::kHeaderSize + expectedLength);
-    BlockingCall call(m_cancelEvent);
+    CBlockingCall call(m_cancelEvent);
     const auto deadline = Clock::now() + kReceiveWait;
 
     // Without any socket the wait still lasts its time (or until a Cancel): a discovery that

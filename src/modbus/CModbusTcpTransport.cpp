@@ -4,6 +4,7 @@
 #include "foundation/CNetworkGuard.h"
 #include "foundation/CObserver.h"
 #include "foundation/CPrivateException.h"
+#include "modbus/CBlockingCall.h"
 #include "modbus/CCancelEvent.h"
 #include "modbus/CTimerThread.h"
 #include "modbus/ComSettings.h"
@@ -22,6 +23,7 @@
 #include <stdexcept>
 
 std::atomic<std::uint16_t> CModbusTcpTransport::s_transactionCounter{0};
+std::atomic<std::chrono::milliseconds> CModbusTcpTransport::s_watchdogTime{kWatchdogTime};
 
 namespace {
 
@@ -29,31 +31,6 @@ namespace {
 {
     throw CPrivateException("mbio.tcperr", CMessageFormatter(systemError).GetText());
 }
-
-// Brackets one blocking call: the watchdog (when given) and the cancel event see it start and
-// end whichever way the call leaves.
-class BlockingCall {
-public:
-    BlockingCall(CCancelEvent& cancel, CTimerThread* watchdog, std::chrono::milliseconds time)
-        : m_cancel(cancel), m_watchdog(watchdog)
-    {
-        m_cancel.BeginBlockingCall();
-        if (m_watchdog)
-            m_watchdog->Start(time);
-    }
-    ~BlockingCall()
-    {
-        if (m_watchdog)
-            m_watchdog->Stop();
-        m_cancel.EndBlockingCall();
-    }
-    BlockingCall(const BlockingCall&) = delete;
-    BlockingCall& operator=(const BlockingCall&) = delete;
-
-private:
-    CCancelEvent& m_cancel;
-    CTimerThread* m_watchdog;
-};
 
 // Waits until `fd` is ready for `events` or the cancel event fires. False when cancelled or
 // when polling fails.
@@ -78,7 +55,8 @@ bool WaitReady(int fd, short events, const CCancelEvent& cancel)
 
 CModbusTcpTransport::CModbusTcpTransport(const ComSettings& settings, CCancelEvent& cancel,
                                          CObserver& watchdogObserver)
-    : CModbusTransport(TrafficEntry::Transport::Tcp, CTrafficTap::PeerOf(settings)), m_cancel(cancel)
+    : CModbusTransport(TrafficEntry::Transport::Tcp, CTrafficTap::PeerOf(settings)), m_cancel(cancel),
+      m_watchdogTime(WatchdogTime())
 {
     Connect(settings);
     m_watchdog = std::make_unique<CTimerThread>();
@@ -123,7 +101,7 @@ void CModbusTcpTransport::Connect(const ComSettings& settings)
     if (CNetworkGuard::Connect(m_socket.Get(), list->ai_addr, list->ai_addrlen) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            BlockingCall call(m_cancel, nullptr, {});
+            CBlockingCall call(m_cancel);
             if (WaitReady(m_socket.Get(), POLLOUT, m_cancel)) {
                 socklen_t length = sizeof error;
                 if (::getsockopt(m_socket.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
@@ -178,15 +156,12 @@ std::uint16_t CModbusTcpTransport::SendRequest(std::span<const std::uint8_t> req
     return id;
 }
 
-void CModbusTcpTransport::SetResponseTimeout(std::chrono::milliseconds, std::size_t)
-{
-    m_watchdogTime = kWatchdogTime;
-}
+void CModbusTcpTransport::SetResponseTimeout(std::chrono::milliseconds, std::size_t) {}
 
 ModbusReply CModbusTcpTransport::ReceiveResponse(std::size_t, DirectAnswer*)
 {
     // One watchdog time for the whole receive, late answers passed over included.
-    BlockingCall call(m_cancel, m_watchdog.get(), m_watchdogTime);
+    CBlockingCall call(m_cancel, *m_watchdog, m_watchdogTime);
     for (;;) {
         bool silent = false;
         ModbusReply reply = ReceiveFrame(silent);
@@ -290,4 +265,14 @@ std::uint16_t CModbusTcpTransport::LastTransactionId()
 void CModbusTcpTransport::SetLastTransactionId(std::uint16_t value)
 {
     s_transactionCounter.store(value);
+}
+
+std::chrono::milliseconds CModbusTcpTransport::WatchdogTime()
+{
+    return s_watchdogTime.load();
+}
+
+void CModbusTcpTransport::SetWatchdogTime(std::chrono::milliseconds time)
+{
+    s_watchdogTime.store(time);
 }

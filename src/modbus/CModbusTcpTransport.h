@@ -24,7 +24,7 @@ class CTimerThread;
 
 class CModbusTcpTransport final : public CModbusTransport {
 public:
-    // How long a receive may block, whatever the exchange.
+    // How long a receive may block, whatever the exchange: the program's watchdog time.
     static constexpr std::chrono::milliseconds kWatchdogTime{5000};
     // Unit identifier and the largest PDU (253 bytes): the most an MBAP length may announce.
     static constexpr std::size_t kMaximumLength = 254;
@@ -39,6 +39,8 @@ public:
     ~CModbusTcpTransport() override;
 
     std::uint16_t SendRequest(std::span<const std::uint8_t> request) override;
+    // Does nothing: unlike a serial line, TCP has no quiet time per frame to scale with the
+    // exchange's length; one watchdog time bounds a whole receive, whatever the length.
     void SetResponseTimeout(std::chrono::milliseconds base, std::size_t bytes) override;
     ModbusReply ReceiveResponse(std::size_t expectedLength, DirectAnswer* answer) override;
     bool IsWatchdog(const void* source) const override;
@@ -47,6 +49,11 @@ public:
     // the value after this one.
     static std::uint16_t LastTransactionId();
     static void SetLastTransactionId(std::uint16_t value);
+
+    // The watchdog time of the transports made from now on: kWatchdogTime, unless a test has
+    // set a shorter one so that it need not wait the program's seconds for a silent peer.
+    static std::chrono::milliseconds WatchdogTime();
+    static void SetWatchdogTime(std::chrono::milliseconds time);
 
 private:
     void Connect(const ComSettings& settings);
@@ -61,10 +68,13 @@ private:
     bool TakeOwed(std::uint16_t id);
 
     static std::atomic<std::uint16_t> s_transactionCounter;
+    static std::atomic<std::chrono::milliseconds> s_watchdogTime;
 
     CCancelEvent& m_cancel;
     CFileDescriptor m_socket;
-    std::chrono::milliseconds m_watchdogTime = kWatchdogTime;
+    // WatchdogTime() as it was when the transport was made: a test that sets another does not
+    // change the time of a connection already open.
+    const std::chrono::milliseconds m_watchdogTime;
     std::unique_ptr<CTimerThread> m_watchdog;
     std::uint16_t m_lastId = 0;
     // Requests whose receive got nothing at all, latest last: their answers may still come.

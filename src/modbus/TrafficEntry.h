@@ -34,6 +34,4 @@ struct TrafficEntry {
     // Set when the frame was longer than an entry keeps (CTrafficRecorder::kMostBytes).
     bool truncated = false;
     std::vector<std::uint8_t> bytes;
-
-    bool IsFrame() const { return kind == Kind::Sent || kind == Kind::Received; }
 };

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -259,15 +261,18 @@ TEST_F(DeviceTransfer, CancelEndsAWaitingTransactionAtOnce)
     std::atomic<bool> cancel{false};
     CReadDeviceTask task(client);
     Outcome outcome = Outcome::NotRun;
-    const auto start = std::chrono::steady_clock::now();
     std::thread worker([&] { outcome = task.Run({{}, [&] { return cancel.load(); }}); });
-    std::this_thread::sleep_for(300ms);
+    // The device has the third request, whose answer it holds back: the client is waiting.
+    const QRegularExpression request(QStringLiteral("tcp: request (.+)$"));
+    const bool waiting = !devsim->WaitForLine(request, 2).isEmpty();
+    const auto cancelled = std::chrono::steady_clock::now();
     cancel = true;
     client.Cancel();
     worker.join();
+    ASSERT_TRUE(waiting) << devsim->Output().toStdString();
     EXPECT_EQ(outcome, Outcome::Cancelled);
     EXPECT_TRUE(task.GetErrorText().isEmpty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1500ms);
 }
 
 // A failure is kept with the client's own message; the client is closed again.

@@ -64,12 +64,13 @@ QPushButton& ConnectButton(CConnectDialog& dialog)
     return *Control<QPushButton>(dialog, Dialog::kConnectId);
 }
 
-// Answers every broadcast read with `count` devices, node addresses 02:4b:56:00:xx:yy from 1.
-ScriptedDirectPeer::Script Devices(int count)
+// Answers every broadcast read with `count` devices that no earlier read heard, node addresses
+// 02:4b:56:00:xx:yy counting on from 1.
+ScriptedDirectPeer::Script NewDevicesEveryRead(int count)
 {
-    return [count](int, const ScriptedDirectPeer::Request& request) {
+    return [count](int number, const ScriptedDirectPeer::Request& request) {
         std::vector<ScriptedDirectPeer::Action> answers;
-        for (int device = 1; device <= count; ++device) {
+        for (int device = number * count + 1; device <= (number + 1) * count; ++device) {
             const modbus_test::Node node{0x02, 0x4B, 0x56, 0x00, static_cast<std::uint8_t>(device >> 8),
                                          static_cast<std::uint8_t>(device & 0xFF)};
             answers.push_back(ScriptedDirectPeer::Send{modbus_test::DirectFrame(
@@ -288,23 +289,28 @@ TEST_F(ConnectDialog, LeavingDirectAndComingBackDuringAScanStartsNoSecondScan)
     });
 }
 
-TEST_F(ConnectDialog, ASixtyFifthDeviceIsNeverListed)
+// The list is the discovery's device table: each scan hears as many devices as the table has
+// slots, all of them new, so the table is full after a few scans and every later scan brings
+// only devices it has no slot for. The list stops at the table's size, and Connect takes the
+// node the table holds for the row picked.
+TEST_F(ConnectDialog, ListsTheDeviceTableAndNoDeviceBeyondIt)
 {
-    ScriptedDirectPeer crowd(Devices(65));
+    constexpr int kSlots = static_cast<int>(CDeviceTable::kSize);
+    ScriptedDirectPeer crowd(NewDevicesEveryRead(kSlots));
     DirectTo(crowd);
     ComSettings settings;
     settings.Mode = ComSettings::ModeDirect;
     CConnectDialog dialog(nullptr, Ports());
+    QString lastRow;
     RunWith(dialog, settings, [&] {
         QTableWidget& list = DeviceList(dialog);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() == 64; }, 60000));
-        // Further scans keep hearing the crowd.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() == kSlots; }, 10000));
         const auto seen = crowd.Requests().size();
         EXPECT_TRUE(QTest::qWaitFor([&] { return crowd.Requests().size() >= seen + 3; }, 10000));
-        EXPECT_EQ(list.rowCount(), 64);
-        EXPECT_EQ(list.item(63, 0)->text(), QStringLiteral("02:4b:56:00:00:40"));
-        list.selectRow(63);
+        EXPECT_EQ(list.rowCount(), kSlots);
+        lastRow = list.item(kSlots - 1, 0)->text();
+        list.selectRow(kSlots - 1);
         ConnectButton(dialog).click();
     });
-    EXPECT_EQ(settings.TargetNode, (ComSettings::NodeAddress{0x02, 0x4B, 0x56, 0x00, 0x00, 0x40}));
+    EXPECT_EQ(CDeviceDiscovery::NodeText(settings.TargetNode), lastRow);
 }

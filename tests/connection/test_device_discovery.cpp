@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -53,6 +54,13 @@ NetworkAdapter Adapter(const char* name, const Node& node)
 class SilentNetwork {
 public:
     std::uint16_t Port() const { return m_socket.Port(); }
+
+    // Whether a broadcast has come within `limit`; it is left unread.
+    bool WaitForBroadcast(std::chrono::milliseconds limit) const
+    {
+        pollfd fd{m_socket.socket.Get(), POLLIN, 0};
+        return ::poll(&fd, 1, static_cast<int>(limit.count())) == 1;
+    }
 
 private:
     LoopbackSocket m_socket = LoopbackSocket::Bind(SOCK_DGRAM);
@@ -209,14 +217,17 @@ TEST_F(DeviceDiscovery, CancelEndsARunningScanAtOnce)
 {
     SilentNetwork network;
     CDeviceDiscovery discovery(CDirectNetwork::Loopback(kPc, network.Port()));
+    bool broadcast = false;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(200ms);
+        // The scan is under way once its broadcast is out; it would now wait its second.
+        broadcast = network.WaitForBroadcast(5s);
         discovery.Cancel();
     });
     const auto started = Clock::now();
     EXPECT_TRUE(discovery.Scan().empty());
     const auto took = Clock::now() - started;
     canceller.join();
+    ASSERT_TRUE(broadcast);
     EXPECT_LT(took, 700ms);
 }
 

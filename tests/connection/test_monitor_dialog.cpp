@@ -479,9 +479,11 @@ TEST_F(MonitorWindow, EscapeDuringAPollEndsTheWindowAfterThatPollAndItsTasks)
     Qt::CursorShape cursor = Qt::ArrowCursor;
     const int result = Run([&] {
         ASSERT_TRUE(WaitForState(MonitorOk));
-        // The next poll is on its way: wait until it has started and is some answers in.
+        // The next poll is on its way: wait until it has started and is some answers in. The
+        // device has been asked twice more when the first of the two has been answered.
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsPollRunning(); }));
-        QTest::qWait(250);
+        const std::size_t asked = ServedRequests(*devsim).size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ServedRequests(*devsim).size() >= asked + 2; }));
         ASSERT_TRUE(window->IsPollRunning());
         SwitchCommands(true);
         QTest::mouseClick(&Button(Monitor::kBuzzerOnId), Qt::LeftButton);

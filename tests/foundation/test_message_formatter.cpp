@@ -75,12 +75,32 @@ TEST(MessageFormatter, RendersHostileTemplatesSafelyAndReportsThem)
     }
 }
 
-TEST(MessageFormatter, SurvivesEveryTruncationOfAnInsert)
+// A template cut off inside an insert, as a half-edited language file may hold it: the inserts
+// before the cut are still replaced, and what is left of the cut one is copied as it stands,
+// never completed from beyond the end of the template. Each cut is a view of the whole text, so
+// that a look past its end would find the closing mark.
+TEST(MessageFormatter, AnInsertCutOffAnywhereIsCopiedAsItStands)
 {
-    const QString pattern = QStringLiteral("%12!-08.3I64X! %99 %1!");
-    for (qsizetype n = 0; n <= pattern.size(); ++n) {
-        const std::array<CMessageArgument, 2> args{CMessageArgument(5), CMessageArgument("t")};
-        (void)CMessageFormatter::FormatInserts(QStringView(pattern).left(n), args);
+    const QString whole = QStringLiteral("%2!s! = %1!-08.3I64X!|");
+    const qsizetype insertAt = whole.indexOf(u'=') + 2;
+    const qsizetype insertEnd = whole.size() - 1;
+    const std::array args{CMessageArgument(255), CMessageArgument("t")};
+    for (qsizetype end = insertAt; end <= insertEnd; ++end) {
+        const QString leftOfInsert = whole.mid(insertAt, end - insertAt);
+        SCOPED_TRACE(leftOfInsert.toStdString());
+        QStringList problems;
+        const QString text = CMessageFormatter::FormatInserts(QStringView(whole).left(end), args, &problems);
+        if (end == insertEnd) {
+            EXPECT_EQ(text, QStringLiteral("t = 0FF     "));
+            EXPECT_TRUE(problems.isEmpty());
+        } else if (leftOfInsert == QStringLiteral("%1")) {
+            // A whole insert, without a format.
+            EXPECT_EQ(text, QStringLiteral("t = 255"));
+        } else {
+            EXPECT_EQ(text, QStringLiteral("t = ") + leftOfInsert);
+            // A lone percent sign at the end is plain text; from "%1!" on, the format is open.
+            EXPECT_EQ(problems.isEmpty(), leftOfInsert.size() < 3) << problems.join(u"; ").toStdString();
+        }
     }
 }
 

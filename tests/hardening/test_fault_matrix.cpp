@@ -16,12 +16,17 @@
 // which in all three operations comes after the identity: a parameter read, the first parameter
 // write, a block of the poll. "%1" or no selector hits every request, from the first.
 //
+// Over TCP the watchdog has the tests' short time (kShortTcpWatchdogTime, 1 s, the time the
+// other transports wait for a read's answer), so that a silent device costs one second per
+// attempt, not the program's five; the rows' delays are measured against it.
+//
 // Every cell also checks that the device saw nothing after a failed request, that a failed read
 // hands back no set (the caller keeps its current one), that a write tells truly whether it
 // left the device in write mode, and that the operation leaves no thread behind.
 
 #include "../app/DevsimRequestLog.h"
 #include "../modbus/ModbusTestSupport.h"
+#include "../modbus/ScopedTcpWatchdogTime.h"
 #include "TestProfile.h"
 
 #include "app/CReadDeviceTask.h"
@@ -83,7 +88,7 @@ constexpr std::array kRows = std::to_array<Row>({
     {"silence%1",             Tcp,    EveryOperation, Failed,        3, "mbio.timeout"},
     {"delay:300@4",           Tcp,    EveryOperation, Completed,     1, nullptr},
     // Later than the watchdog: the late answer, come after the retry went out, is passed over.
-    {"delay:5500@4",          Tcp,    EveryOperation, Completed,     2, nullptr},
+    {"delay:1500@4",          Tcp,    EveryOperation, Completed,     2, nullptr},
     {"txid@4",                Tcp,    EveryOperation, Completed,     2, nullptr},
     {"txid%1",                Tcp,    EveryOperation, Failed,        3, "mbio.invalid_transaction"},
     {"exception:4@4",         Tcp,    EveryOperation, Completed,     2, nullptr},
@@ -294,6 +299,7 @@ protected:
     }
 
     TestProfile profile;
+    modbus_test::ScopedTcpWatchdogTime watchdog;
     CModbusInterface client;
 };
 

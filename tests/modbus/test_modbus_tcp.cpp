@@ -3,6 +3,7 @@
 // byte, and what it makes of every kind of bad, split, late or missing answer.
 
 #include "ModbusTestSupport.h"
+#include "ScopedTcpWatchdogTime.h"
 #include "ScriptedTcpPeer.h"
 #include "TestProfile.h"
 
@@ -339,18 +340,38 @@ TEST_F(ModbusTcp, AResetInTheMiddleOfAFrameFailsAtOnceAndAReopenRecovers)
 
 TEST_F(ModbusTcp, ASilentPeerIsCutOffByTheWatchdogOnEveryAttempt)
 {
+    // Nothing is ever answered: the watchdog time need not leave room for an answer.
+    constexpr auto kWatchdogTime = 300ms;
+    const ScopedTcpWatchdogTime watchdog(kWatchdogTime);
     Peer peer([](int, std::uint16_t, const Bytes&) { return std::vector<Peer::Action>{}; });
     OpenOn(peer);
     const auto started = Clock::now();
     EXPECT_EQ(ErrorOf([&] { ReadTwo(); }), TransactionError("ReadHoldingRegister", 9618, 2, Detail("mbio.timeout")));
     const auto elapsed = Clock::now() - started;
 
-    EXPECT_GE(elapsed, 3 * CModbusTcpTransport::kWatchdogTime);
-    EXPECT_LT(elapsed, 3 * CModbusTcpTransport::kWatchdogTime + 1500ms);
+    EXPECT_GE(elapsed, 3 * kWatchdogTime);
+    EXPECT_LT(elapsed, 3 * kWatchdogTime + 1500ms);
     EXPECT_EQ(trace.Failures().join(QString()), Repeat(QStringLiteral("Timeout\n"), 3));
     EXPECT_EQ(peer.Requests().size(), 3u);
     // The watchdog cancels without the line that a user's Cancel writes.
     EXPECT_FALSE(trace.Lines().contains(QStringLiteral("CancelBlockingCall\n")));
+}
+
+// The program's own watchdog time, which the other tests of a silent peer shorten: one silent
+// attempt, answered on the retry.
+TEST_F(ModbusTcp, TheProgramsWatchdogCutsOffASilentAttemptAfterFiveSeconds)
+{
+    Peer peer([](int number, std::uint16_t id, const Bytes&) {
+        return number == 0 ? std::vector<Peer::Action>{} : Answer(id, RegisterAnswer(1, {3, 4}));
+    });
+    OpenOn(peer);
+    const auto started = Clock::now();
+    EXPECT_EQ(ReadTwo(), (std::vector<std::uint16_t>{3, 4}));
+    const auto elapsed = Clock::now() - started;
+
+    EXPECT_GE(elapsed, 5s);
+    EXPECT_LT(elapsed, 5s + 1500ms);
+    EXPECT_EQ(trace.Failures(), QStringList{QStringLiteral("Timeout\n")});
 }
 
 // Peers that flood, trickle or announce impossible lengths: every attempt ends within its time
@@ -367,22 +388,28 @@ TEST_F(ModbusTcp, HostilePeersEndEachAttemptWithinItsTime)
         std::function<std::vector<Peer::Action>(std::uint16_t id)> hostile;
         QString error;
         QStringList failures;
+        std::chrono::milliseconds watchdog;
         std::chrono::milliseconds least;
         std::chrono::milliseconds most;
     };
+    // The rows that must not wait for the watchdog keep the program's time, so that a wait
+    // would show; the row the watchdog ends has a short one.
+    const auto programTime = CModbusTcpTransport::kWatchdogTime;
+    const auto shortTime = kShortTcpWatchdogTime;
     const std::vector<Row> rows = {
         // Still sending when the next attempts are made: their answers are garbage too.
         {"a megabyte of garbage",
          [](std::uint16_t) { return std::vector<Peer::Action>{Peer::Send{Bytes(1 << 20, 0xA5)}}; }, failed,
-         {invalidTransaction, invalidTransaction, invalidTransaction}, 0ms, 2000ms},
+         {invalidTransaction, invalidTransaction, invalidTransaction}, programTime, 0ms, 2000ms},
         {"MBAP length 65535",
          [&](std::uint16_t id) {
              Bytes frame{std::uint8_t(id >> 8), std::uint8_t(id), 0, 0, 0xFF, 0xFF};
              frame.insert(frame.end(), good.begin(), good.end());
              return std::vector<Peer::Action>{Peer::Send{frame}};
          },
-         QStringLiteral("(no error)"), {invalidResponse}, 0ms, 2000ms},
-        // The watchdog ends the first attempt; the bytes still trickling in spoil the others.
+         QStringLiteral("(no error)"), {invalidResponse}, programTime, 0ms, 2000ms},
+        // The watchdog ends the first attempt, after the header has come; the bytes still
+        // trickling in spoil the others.
         {"one byte every 100 ms, for ever",
          [](std::uint16_t id) {
              std::vector<Peer::Action> trickle;
@@ -393,14 +420,14 @@ TEST_F(ModbusTcp, HostilePeersEndEachAttemptWithinItsTime)
              }
              return trickle;
          },
-         failed, {invalidResponse, invalidTransaction, invalidTransaction}, CModbusTcpTransport::kWatchdogTime,
-         CModbusTcpTransport::kWatchdogTime + 1500ms},
+         failed, {invalidResponse, invalidTransaction, invalidTransaction}, shortTime, shortTime, shortTime + 1500ms},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Peer peer([&](int number, std::uint16_t id, const Bytes&) {
             return number == 0 ? row.hostile(id) : Answer(id, good);
         });
+        const ScopedTcpWatchdogTime watchdog(row.watchdog);
         OpenOn(peer);
         TraceRecorder rowTrace;
         const auto started = Clock::now();

@@ -4,6 +4,7 @@
 
 #include "DevsimProcess.h"
 #include "ModbusTestSupport.h"
+#include "ScopedTcpWatchdogTime.h"
 #include "TestProfile.h"
 
 #include "foundation/CException.h"
@@ -59,6 +60,7 @@ protected:
 
 TEST_F(TrafficLog, AStaleAnswerATimeOutAndTheirRetriesShowInOrder)
 {
+    const ScopedTcpWatchdogTime watchdog;
     const auto devsim = DevsimProcess::StartTcp({"--code", "6001", "--fault", "txid@1", "--fault", "silence@3"});
     client.SetComSettings(devsim->TcpSettings());
     client.Open();
