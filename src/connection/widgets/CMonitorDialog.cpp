@@ -44,7 +44,7 @@ constexpr int kSwatchWidthUnits = 24;
 constexpr int kSwatchHeightUnits = 12;
 constexpr int kCellUnits = 12;
 
-constexpr std::array<OutputMode, 3> kButtonModes{OutputMode::On, OutputMode::Blink, OutputMode::Off};
+constexpr int kButtonColumns = static_cast<int>(MonitorLayout::kButtonModes.size());
 
 QColor ColourOf(LampRgb rgb)
 {
@@ -154,34 +154,34 @@ void CMonitorDialog::BuildLampPanel(QGroupBox& group)
     auto* grid = new QGridLayout(&group);
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
         const auto k = static_cast<std::size_t>(lamp);
-        m_swatches[k] = WithControlId(new CColourSwatch(&group), kSwatchIds[k]);
-        m_lampTexts[k] = WithControlId(new QLabel(&group), kLampTextIds[k]);
+        m_swatches[k] = WithControlId(new CColourSwatch(&group), MonitorLayout::kSwatchIds[k]);
+        m_lampTexts[k] = WithControlId(new QLabel(&group), MonitorLayout::kLampTextIds[k]);
         m_lampTexts[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(m_swatches[k], lamp, 0);
         grid->addWidget(m_lampTexts[k], lamp, 1);
-        for (int column = 0; column < 3; ++column) {
-            auto* button = WithControlId(new QPushButton(&group), kFirstLampButtonId + 3 * lamp + column);
+        for (int column = 0; column < kButtonColumns; ++column) {
+            const OutputMode mode = MonitorLayout::kButtonModes[static_cast<std::size_t>(column)];
+            auto* button = WithControlId(new QPushButton(&group), MonitorLayout::LampButtonId(lamp, mode));
             button->setAutoDefault(false);
-            const OutputMode mode = kButtonModes[static_cast<std::size_t>(column)];
             connect(button, &QPushButton::clicked, this, [this, lamp, mode] {
                 if (m_commands)
                     m_commands->SendLamp(lamp, mode);
             });
             grid->addWidget(button, lamp, 2 + column);
-            m_lampButtons[static_cast<std::size_t>(3 * lamp + column)] = button;
+            m_lampButtons[static_cast<std::size_t>(kButtonColumns * lamp + column)] = button;
         }
         // The label names the row's buttons for the keyboard.
-        m_lampTexts[k]->setBuddy(m_lampButtons[static_cast<std::size_t>(3 * lamp)]);
+        m_lampTexts[k]->setBuddy(m_lampButtons[static_cast<std::size_t>(kButtonColumns * lamp)]);
     }
     const int buzzerRow = CMonitorPanel::kLampCount;
     m_buzzerSymbol = WithControlId(new CBuzzerSymbol(&group), kBuzzerSymbolId);
     auto* buzzerLabel = WithControlId(new QLabel(QStringLiteral("bz"), &group), kBuzzerLabelId);
     grid->addWidget(m_buzzerSymbol, buzzerRow, 0, Qt::AlignCenter);
     grid->addWidget(buzzerLabel, buzzerRow, 1);
-    for (int column = 0; column < 3; ++column) {
-        auto* button = WithControlId(new QPushButton(&group), kBuzzerOnId + column);
+    for (int column = 0; column < kButtonColumns; ++column) {
+        const OutputMode mode = MonitorLayout::kButtonModes[static_cast<std::size_t>(column)];
+        auto* button = WithControlId(new QPushButton(&group), MonitorLayout::BuzzerButtonId(mode));
         button->setAutoDefault(false);
-        const OutputMode mode = kButtonModes[static_cast<std::size_t>(column)];
         connect(button, &QPushButton::clicked, this, [this, mode] {
             if (m_commands)
                 m_commands->SendBuzzer(mode);
@@ -196,26 +196,25 @@ void CMonitorDialog::BuildLampPanel(QGroupBox& group)
 void CMonitorDialog::BuildInputPanel(QGroupBox& group)
 {
     auto* grid = new QGridLayout(&group);
-    // Column labels over the cells: five lamps, then the two buzzers.
-    const std::array<QString, 9> defaults{
-        QStringLiteral("COM1"),  QStringLiteral("COM2"),  QStringLiteral("LAMP1"),
-        QStringLiteral("LAMP1"), QStringLiteral("LAMP1"), QStringLiteral("LAMP1"),
+    // The row labels left of the cells, the column labels over them: five lamps, then the two
+    // buzzers. The language file gives them their texts.
+    const std::array<QString, 2> rowTexts{QStringLiteral("COM1"), QStringLiteral("COM2")};
+    const std::array<QString, 7> columnTexts{
+        QStringLiteral("LAMP1"), QStringLiteral("LAMP1"), QStringLiteral("LAMP1"), QStringLiteral("LAMP1"),
         QStringLiteral("LAMP1"), QStringLiteral("BUZZER1"), QStringLiteral("BUZZER2")};
-    for (std::size_t i = 0; i < kInputLabelIds.size(); ++i) {
-        m_inputLabels[i] = WithControlId(new QLabel(defaults[i], &group), kInputLabelIds[i]);
-        if (i >= 2)
-            m_inputLabels[i]->setAlignment(Qt::AlignCenter);
+    for (std::size_t row = 0; row < m_inputRowLabels.size(); ++row) {
+        m_inputRowLabels[row] = WithControlId(new QLabel(rowTexts[row], &group), MonitorLayout::kInputRowLabelIds[row]);
+        grid->addWidget(m_inputRowLabels[row], 1 + static_cast<int>(row), 0);
     }
-    grid->addWidget(m_inputLabels[0], 1, 0);
-    grid->addWidget(m_inputLabels[1], 2, 0);
-    for (int column = 0; column < 7; ++column)
-        grid->addWidget(m_inputLabels[static_cast<std::size_t>(2 + column)], 0, 1 + column);
-    for (std::size_t i = 0; i < kInputCells.size(); ++i) {
-        m_inputCells[i] = WithControlId(new CColourSwatch(&group), kInputCells[i].id);
-        // First row: lamps 1 to 5, then both buzzer columns; second row: lamps 1 to 5.
-        const int row = i < 6 || i == 11 ? 1 : 2;
-        const int column = i < 6 ? static_cast<int>(i) : i == 11 ? 6 : static_cast<int>(i) - 6;
-        grid->addWidget(m_inputCells[i], row, 1 + column, Qt::AlignCenter);
+    for (std::size_t column = 0; column < m_inputColumnLabels.size(); ++column) {
+        m_inputColumnLabels[column] = WithControlId(new QLabel(columnTexts[column], &group), MonitorLayout::kInputColumnLabelIds[column]);
+        m_inputColumnLabels[column]->setAlignment(Qt::AlignCenter);
+        grid->addWidget(m_inputColumnLabels[column], 0, 1 + static_cast<int>(column));
+    }
+    for (std::size_t i = 0; i < MonitorLayout::kInputCells.size(); ++i) {
+        const MonitorLayout::InputCell& cell = MonitorLayout::kInputCells[i];
+        m_inputCells[i] = WithControlId(new CColourSwatch(&group), cell.id);
+        grid->addWidget(m_inputCells[i], 1 + cell.row, 1 + cell.column, Qt::AlignCenter);
     }
 }
 
@@ -253,17 +252,16 @@ void CMonitorDialog::InitDialog()
     // The buttons of a row share their texts with every other row; their names say the row.
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
         const QString name = database.GetMessageText(QStringLiteral("lamp%1").arg(lamp));
-        for (int column = 0; column < 3; ++column) {
-            QPushButton* button = m_lampButtons[static_cast<std::size_t>(3 * lamp + column)];
+        for (int column = 0; column < kButtonColumns; ++column) {
+            QPushButton* button = m_lampButtons[static_cast<std::size_t>(kButtonColumns * lamp + column)];
             button->setAccessibleName(name + u' ' + button->text());
         }
         m_swatches[static_cast<std::size_t>(lamp)]->setAccessibleName(name);
     }
-    for (std::size_t i = 0; i < kInputCells.size(); ++i) {
-        const bool firstRow = i < 6 || i == 11;
-        const std::size_t column = i < 6 ? i : i == 11 ? 6 : i - 6;
-        m_inputCells[i]->setAccessibleName(m_inputLabels[firstRow ? 0 : 1]->text() + u' '
-                                           + m_inputLabels[2 + column]->text());
+    for (std::size_t i = 0; i < MonitorLayout::kInputCells.size(); ++i) {
+        const MonitorLayout::InputCell& cell = MonitorLayout::kInputCells[i];
+        m_inputCells[i]->setAccessibleName(m_inputRowLabels[static_cast<std::size_t>(cell.row)]->text() + u' '
+                                           + m_inputColumnLabels[static_cast<std::size_t>(cell.column)]->text());
     }
 
     m_list->Initialize();
@@ -500,11 +498,11 @@ void CMonitorDialog::ShowFrame()
     for (QPushButton* button : m_buzzerButtons)
         button->setEnabled(m_frame.commandsAllowed);
     for (std::size_t i = 0; i < m_lampButtons.size(); ++i)
-        m_lampButtons[i]->setEnabled(m_frame.lampRowEnabled[i / 3]);
+        m_lampButtons[i]->setEnabled(m_frame.lampRowEnabled[i / kButtonColumns]);
 
     m_inputGroup->setEnabled(m_frame.inputPanelEnabled);
-    for (std::size_t i = 0; i < kInputCells.size(); ++i)
-        m_inputCells[i]->SetFill((m_frame.inputs >> kInputCells[i].input) & 1 ? kInputOn : kInputOff);
+    for (std::size_t i = 0; i < MonitorLayout::kInputCells.size(); ++i)
+        m_inputCells[i]->SetFill((m_frame.inputs >> MonitorLayout::kInputCells[i].input) & 1 ? kInputOn : kInputOff);
 
     m_status->setText(m_frame.statusText);
     const bool failed = m_frame.state == MonitorFailed;

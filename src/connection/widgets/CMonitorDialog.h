@@ -14,6 +14,7 @@
 #include "connection/CObserverProxyUI.h"
 #include "connection/CSimpleFunctor.h"
 #include "connection/CTrendHistory.h"
+#include "connection/MonitorLayout.h"
 #include "foundation/CObserver.h"
 #include "foundation/CResourceManager.h"
 
@@ -40,34 +41,11 @@ class QPushButton;
 class CMonitorDialog : public QDialog, private CResourceManager, public CObserver {
     Q_OBJECT
 public:
-    static constexpr int kDialogId = 134;
-    enum ControlId {
-        kStatusId = 1015,
-        kBuzzerSymbolId = 1025,
-        kFirstLampButtonId = 1027, // row k: 1027 + 3k on, 1028 + 3k blink, 1029 + 3k off
-        kBuzzerOnId = 1042,
-        kBuzzerBlinkId = 1043,
-        kBuzzerOffId = 1044,
-        kBuzzerLabelId = 1045,
-        kLampGroupId = 1048,
-        kInputGroupId = 1049,
-        kCommandSwitchId = 1077,
-        kActivityLampId = 1078,
-    };
-    // Per lamp, in lamp order.
-    static constexpr std::array<int, 5> kSwatchIds{1017, 1018, 1019, 1020, 1046};
-    static constexpr std::array<int, 5> kLampTextIds{1021, 1022, 1023, 1024, 1026};
-    // The input cells, by input: inputs 0 to 5 on the first row ("COM1", the fifth and sixth
-    // under the buzzer columns, the sixth being input 13), inputs 8 to 12 on the second.
-    struct InputCell {
-        int id;
-        int input;
-    };
-    static constexpr std::array<InputCell, 12> kInputCells{{
-        {1057, 0}, {1061, 1}, {1065, 2}, {1066, 3}, {1068, 4}, {1070, 5},
-        {1058, 8}, {1063, 9}, {1064, 10}, {1067, 11}, {1069, 12}, {1071, 13},
-    }};
-    static constexpr std::array<int, 9> kInputLabelIds{1050, 1051, 1052, 1053, 1054, 1055, 1056, 1059, 1060};
+    // The control ids of MonitorLayout, reached through the window as well.
+    static constexpr int kDialogId = MonitorLayout::kDialogId;
+    using enum MonitorLayout::ControlId;
+    static constexpr const auto& kSwatchIds = MonitorLayout::kSwatchIds;
+    static constexpr const auto& kLampTextIds = MonitorLayout::kLampTextIds;
 
     explicit CMonitorDialog(QWidget* parent = nullptr);
     // Waits until every task the window posted has finished: they use its data.
@@ -161,14 +139,15 @@ private:
     QTimer m_displayTimer;
 
     CParameterListCtrl* m_list;
-    std::array<CColourSwatch*, 5> m_swatches{};
-    std::array<QLabel*, 5> m_lampTexts{};
-    std::array<QPushButton*, 15> m_lampButtons{};
+    std::array<CColourSwatch*, MonitorLayout::kSwatchIds.size()> m_swatches{};
+    std::array<QLabel*, MonitorLayout::kLampTextIds.size()> m_lampTexts{};
+    std::array<QPushButton*, CMonitorPanel::kLampCount * MonitorLayout::kButtonModes.size()> m_lampButtons{};
     CBuzzerSymbol* m_buzzerSymbol = nullptr;
-    std::array<QPushButton*, 3> m_buzzerButtons{};
+    std::array<QPushButton*, MonitorLayout::kButtonModes.size()> m_buzzerButtons{};
     QGroupBox* m_inputGroup = nullptr;
-    std::array<CColourSwatch*, 12> m_inputCells{};
-    std::array<QLabel*, 9> m_inputLabels{};
+    std::array<CColourSwatch*, MonitorLayout::kInputCells.size()> m_inputCells{};
+    std::array<QLabel*, MonitorLayout::kInputRowLabelIds.size()> m_inputRowLabels{};
+    std::array<QLabel*, MonitorLayout::kInputColumnLabelIds.size()> m_inputColumnLabels{};
     QCheckBox* m_commandSwitch;
     CLedIndicator* m_activityLamp;
     QLabel* m_status;
