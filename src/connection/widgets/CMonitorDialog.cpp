@@ -5,22 +5,16 @@
 #include "connection/widgets/CColourSwatch.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CStatusStrip.h"
-#include "connection/widgets/CTrendChart.h"
-#include "foundation/CException.h"
 #include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "ui/CParameterListCtrl.h"
 #include "widgets/CDialogUnits.h"
 #include "widgets/DialogTexts.h"
-#include "widgets/ErrorReport.h"
-#include "widgets/FileNameDialog.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/WindowPalette.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,9 +60,7 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
       m_commandSwitch(WithControlId(new QCheckBox(QStringLiteral("変更操作を有効にする"), this), kCommandSwitchId)),
       m_activityLamp(WithControlId(new CLedIndicator(this), kActivityLampId)),
       m_status(WithControlId(new QLabel(this), kStatusId)),
-      m_trendButton(new QPushButton(QStringLiteral("Trend"), this)),
-      m_recordButton(new QPushButton(QStringLiteral("Record..."), this)),
-      m_trendChart(new CTrendChart(m_trend, this)),
+      m_trendPanel(new CMonitorTrendPanel(*m_list, this)),
       m_statusStrip(new CStatusStrip(this))
 {
     setWindowTitle(QStringLiteral("KORVA"));
@@ -98,22 +90,11 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     controls->addWidget(m_list, 1);
     controls->addLayout(side);
 
-    // Below the controls: the trend panel's switch, the record button and the panel.
-    m_trendButton->setCheckable(true);
-    m_trendButton->setChecked(true);
-    m_trendButton->setAutoDefault(false);
-    m_recordButton->setAutoDefault(false);
-    connect(m_trendButton, &QPushButton::toggled, this, &CMonitorDialog::ShowTrend);
-    connect(m_recordButton, &QPushButton::clicked, this, &CMonitorDialog::OnRecordButton);
-    auto* trendRow = new QHBoxLayout;
-    trendRow->addWidget(m_trendButton);
-    trendRow->addStretch();
-    trendRow->addWidget(m_recordButton);
+    connect(m_trendPanel, &CMonitorTrendPanel::TrendShown, this, &CMonitorDialog::FitToContent);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
-    layout->addLayout(trendRow);
-    layout->addWidget(m_trendChart);
+    layout->addWidget(m_trendPanel);
     layout->addWidget(m_statusStrip);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -132,9 +113,9 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     for (QPushButton* button : m_buzzerButtons)
         setTabOrder(std::exchange(previous, button), button);
     setTabOrder(previous, m_commandSwitch);
-    setTabOrder(m_commandSwitch, m_trendButton);
-    setTabOrder(m_trendButton, m_recordButton);
-    setTabOrder(m_recordButton, &m_statusStrip->GetTrafficButton());
+    setTabOrder(m_commandSwitch, &m_trendPanel->GetTrendButton());
+    setTabOrder(&m_trendPanel->GetTrendButton(), &m_trendPanel->GetRecordButton());
+    setTabOrder(&m_trendPanel->GetRecordButton(), &m_statusStrip->GetTrafficButton());
 
     m_list->AddObserver(*this);
     m_proxy.Create();
@@ -244,11 +225,8 @@ void CMonitorDialog::InitDialog()
     const CResourceDatabase& database = CResourceDatabase::Instance();
     m_activityLamp->setAccessibleName(database.GetMessageText(u"mon.activity"));
     m_buzzerSymbol->setAccessibleName(database.GetMessageText(u"mon.buzzer"));
-    m_trendButton->setText(database.GetMessageText(u"mon.trend"));
-    m_recordButton->setText(database.GetMessageText(u"mon.record"));
+    m_trendPanel->ApplyTexts();
     m_statusStrip->ApplyTexts();
-    m_trendChart->setAccessibleName(database.GetMessageText(u"mon.trendchart"));
-    m_trendChart->SetRoundTripLabel(database.GetMessageText(u"mon.rtt"));
     // The buttons of a row share their texts with every other row; their names say the row.
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
         const QString name = database.GetMessageText(QStringLiteral("lamp%1").arg(lamp));
@@ -312,7 +290,7 @@ void CMonitorDialog::OnPollEnded()
     m_pollTimer.start();
     // A poll cut short by closing the window says nothing about the device.
     if (!m_poll->IsStopped())
-        TakePollIntoTrendAndRecord(snapshot);
+        m_trendPanel->TakePollIntoTrendAndRecord(snapshot);
     // A failed poll locks the list; the greyed rows show at the repaint that follows.
     m_list->SetEditLock(snapshot.state == MonitorFailed);
     // An open editor stays open: the list takes the next poll's model once the edit is over.
@@ -326,12 +304,8 @@ void CMonitorDialog::OnPollEnded()
         // changed are rewritten.
         const bool newModel = !m_listHasModel || code != m_lastModelCode;
         m_list->SetDevice(snapshot.model, newModel);
-        if (newModel) {
-            QHash<QString, QString> labels;
-            for (int index = 0; index < snapshot.model->GetCount(); ++index)
-                labels.insert(snapshot.model->NameAt(index).toString(), snapshot.model->GetAt(index).GetName());
-            m_trendChart->SetLabels(labels);
-        }
+        if (newModel)
+            m_trendPanel->SetChartLabels(*snapshot.model);
         m_lastModelCode = code;
         m_listHasModel = true;
     } else {
@@ -339,96 +313,16 @@ void CMonitorDialog::OnPollEnded()
     }
 }
 
-void CMonitorDialog::TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot)
+void CMonitorDialog::FitToContent()
 {
-    m_trend.Add(snapshot);
-    m_trendChart->OnHistoryChanged();
-    if (!m_recorder)
-        return;
-    try {
-        m_recorder->Append(snapshot);
-    } catch (const CException& error) {
-        // The rows written so far stay; the record ends here.
-        StopRecording();
-        ReportError(error, QMessageBox::Warning, this);
-    }
-}
-
-void CMonitorDialog::ShowTrend(bool shown)
-{
-    if (m_trendButton->isChecked() != shown)
-        m_trendButton->setChecked(shown);
-    m_trendChart->setVisible(shown);
-    if (shown)
-        m_trendChart->OnHistoryChanged();
-    // The window's size is fixed to what its controls need, with or without the panel.
     layout()->activate();
     setFixedSize(sizeHint());
 }
 
-void CMonitorDialog::OnRecordButton()
-{
-    if (m_recorder) {
-        StopRecording();
-        return;
-    }
-    const CResourceDatabase& database = CResourceDatabase::Instance();
-    const QString path = AskForFileName(this, {.kind = FileKind::MonitorRecord,
-                                               .title = database.GetMessageText(u"mon.rectitle"),
-                                               .filterText = database.GetMessageText(u"mon.csvfilter"),
-                                               .defaultSuffix = QStringLiteral("csv")});
-    if (!path.isEmpty())
-        StartRecording(path);
-}
-
-void CMonitorDialog::StartRecording(const QString& path)
-{
-    try {
-        m_recorder.emplace(path);
-    } catch (const CException& error) {
-        m_recorder.reset();
-        ReportError(error, QMessageBox::Warning, this);
-        return;
-    }
-    m_recordButton->setText(CResourceDatabase::Instance().GetMessageText(u"mon.recstop"));
-    m_recordButton->setToolTip(QDir::toNativeSeparators(path));
-}
-
-void CMonitorDialog::StopRecording()
-{
-    m_recorder.reset();
-    m_recordButton->setText(CResourceDatabase::Instance().GetMessageText(u"mon.record"));
-    m_recordButton->setToolTip(QString());
-}
-
-QString CMonitorDialog::ParameterOfRow(int row) const
-{
-    const std::shared_ptr<CDevInterface> model = m_poll ? m_poll->GetSnapshot().model : nullptr;
-    if (!model || row < 0)
-        return {};
-    for (int index = 0; index < model->GetCount(); ++index)
-        if (m_list->RowOfParameter(index) == row)
-            return CTrendHistory::IsPlottable(*model, index) ? model->NameAt(index).toString() : QString();
-    return {};
-}
-
 void CMonitorDialog::ShowPlotMenu(const QPoint& position)
 {
-    // A right click has selected the row under the pointer; the menu key acts on the selection.
-    const QString name = ParameterOfRow(m_list->GetSelectedRow());
-    QMenu menu(this);
-    QAction* plot = menu.addAction(CResourceDatabase::Instance().GetMessageText(u"mon.plot"));
-    plot->setCheckable(true);
-    plot->setChecked(!name.isEmpty() && m_trend.IsPlotted(name));
-    plot->setEnabled(!name.isEmpty());
-    if (menu.exec(m_list->viewport()->mapToGlobal(position)) == plot && !name.isEmpty()) {
-        m_trend.TogglePlotted(name);
-        if (!m_trendButton->isChecked())
-            ShowTrend(true);
-        m_trendChart->OnHistoryChanged();
-        // The user's own choice shows at once, not after the chart's pause between polls.
-        m_trendChart->update();
-    }
+    const std::shared_ptr<CDevInterface> model = m_poll ? m_poll->GetSnapshot().model : nullptr;
+    m_trendPanel->ShowPlotMenu(position, model.get());
 }
 
 void CMonitorDialog::OnPollTimer()

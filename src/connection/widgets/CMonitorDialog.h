@@ -4,17 +4,17 @@
 // next one), and every 50 ms shows the last poll as lamp swatches, the buzzer symbol, the
 // input matrix, the status line and the activity lamp. Its buttons and the command rows of its
 // list send commands. What all of this means is decided by the core (CMonitorPoll,
-// CMonitorPanel, CMonitorDisplay, CMonitorCommands); this class wires the widgets to it.
+// CMonitorPanel, CMonitorDisplay, CMonitorCommands); this class wires the widgets to it. Below
+// them, CMonitorTrendPanel charts the polls and records them.
 
 #include "connection/CMonitorCommands.h"
 #include "connection/CMonitorDisplay.h"
 #include "connection/CMonitorPanel.h"
 #include "connection/CMonitorPoll.h"
-#include "connection/CMonitorRecorder.h"
 #include "connection/CObserverProxyUI.h"
 #include "connection/CSimpleFunctor.h"
-#include "connection/CTrendHistory.h"
 #include "connection/MonitorLayout.h"
+#include "connection/widgets/CMonitorTrendPanel.h"
 #include "foundation/CObserver.h"
 #include "foundation/CResourceManager.h"
 
@@ -32,7 +32,6 @@ class CLedIndicator;
 class CModbusInterface;
 class CParameterListCtrl;
 class CStatusStrip;
-class CTrendChart;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -71,23 +70,19 @@ public:
     bool IsPollRunning() const { return m_pollRunning; }
     CParameterListCtrl& GetList() const { return *m_list; }
 
-    // The trend panel below the controls, and what it shows.
-    const CTrendHistory& GetTrend() const { return m_trend; }
-    CTrendChart& GetTrendChart() const { return *m_trendChart; }
+    // The trend panel below the controls: what it shows, its buttons and its record.
+    CMonitorTrendPanel& GetTrendPanel() const { return *m_trendPanel; }
+    const CTrendHistory& GetTrend() const { return m_trendPanel->GetTrend(); }
+    CTrendChart& GetTrendChart() const { return m_trendPanel->GetTrendChart(); }
     CStatusStrip& GetStatusStrip() const { return *m_statusStrip; }
-    QPushButton& GetTrendButton() const { return *m_trendButton; }
-    // Shows or hides the trend panel; the window takes the size it needs.
-    void ShowTrend(bool shown);
-
-    // The record: every poll from now on goes to `path` as one CSV row. The record button asks
-    // for the path. A file that cannot be written is reported and nothing is recorded.
-    void StartRecording(const QString& path);
-    void StopRecording();
-    bool IsRecording() const { return m_recorder.has_value(); }
-    QPushButton& GetRecordButton() const { return *m_recordButton; }
-
-    // The list's context menu at `position` (in the list's viewport): "Plot" for the selected
-    // row, checked while the trend plots it; only numeric rows can be plotted.
+    QPushButton& GetTrendButton() const { return m_trendPanel->GetTrendButton(); }
+    void ShowTrend(bool shown) { m_trendPanel->ShowTrend(shown); }
+    void StartRecording(const QString& path) { m_trendPanel->StartRecording(path); }
+    void StopRecording() { m_trendPanel->StopRecording(); }
+    bool IsRecording() const { return m_trendPanel->IsRecording(); }
+    QPushButton& GetRecordButton() const { return m_trendPanel->GetRecordButton(); }
+    // The list's context menu at `position` (in the list's viewport), for the model of the
+    // last poll.
     void ShowPlotMenu(const QPoint& position);
 
 public slots:
@@ -109,10 +104,8 @@ private:
     void PostPoll();
     void OnCommandSwitch();
     void ShowFrame();
-    void OnRecordButton();
-    void TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot);
-    // The parameter of value row `row` of the list, or an empty name.
-    QString ParameterOfRow(int row) const;
+    // The window's size is fixed to what its controls need, with or without the trend chart.
+    void FitToContent();
     QBrush LampBrush(int colour);
 
     CObserverProxyUI m_proxy;
@@ -151,11 +144,6 @@ private:
     QCheckBox* m_commandSwitch;
     CLedIndicator* m_activityLamp;
     QLabel* m_status;
-
-    CTrendHistory m_trend;
-    std::optional<CMonitorRecorder> m_recorder;
-    QPushButton* m_trendButton;
-    QPushButton* m_recordButton;
-    CTrendChart* m_trendChart;
+    CMonitorTrendPanel* m_trendPanel;
     CStatusStrip* m_statusStrip;
 };
