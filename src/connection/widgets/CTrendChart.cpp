@@ -176,7 +176,8 @@ void CTrendChart::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(plot);
 
-    // The legend above the plot: each series' colour and name, the round trip dashed.
+    // The legend above the plot: each series' colour and name, the round trip's line solid
+    // like the others but thinner and in a quieter colour.
     const auto legendEntry = [&](const QPen& pen, const TrendChartLayout::LegendEntry& entry) {
         painter.setPen(pen);
         painter.drawLine(entry.sample);
