@@ -3,6 +3,7 @@
 #include "ParameterListing.h"
 
 #include "connection/CMonitorPanel.h"
+#include "connection/MonitorLayout.h"
 #include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 
@@ -15,43 +16,16 @@
 
 namespace {
 
-// Controls of the monitor window whose texts label the same things here.
-constexpr int kMonitorDialog = 134;
-constexpr int kLampsFrame = 1048;
-constexpr int kLampOnButton = 1027;
-constexpr int kLampBlinkButton = 1028;
-constexpr int kLampOffButton = 1029;
-constexpr int kBuzzerLabel = 1045;
-constexpr int kBuzzerSteadyButton = 1042;
-constexpr int kBuzzerIntermittentButton = 1043;
-constexpr int kBuzzerOffButton = 1044;
-constexpr int kInputsFrame = 1049;
-constexpr std::array<int, 2> kInputRowLabels = {1050, 1051};
-constexpr std::array<int, 7> kInputColumnLabels = {1052, 1053, 1054, 1055, 1056, 1059, 1060};
-
-// The input matrix: the first row has a cell under each lamp and both buzzers, the second one
-// under the lamps only.
-struct InputCell {
-    int column; // into kInputColumnLabels
-    int input;
-};
-const std::array<std::vector<InputCell>, 2> kInputRows = {{
-    {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 13}},
-    {{0, 8}, {1, 9}, {2, 10}, {3, 11}, {4, 12}},
-}};
-
+// The report labels what the monitor window shows with the texts of the window's controls.
 QString GuiText(int control)
 {
-    return CResourceDatabase::Instance().GetGuiText(kMonitorDialog, control);
+    return CResourceDatabase::Instance().GetGuiText(MonitorLayout::kDialogId, control);
 }
 
-QString ModeText(OutputMode mode, int on, int blink, int off)
+// On, blink or off in the words of the window's lamp buttons, which every row shares.
+QString LampModeText(OutputMode mode)
 {
-    switch (mode) {
-    case OutputMode::On: return GuiText(on);
-    case OutputMode::Blink: return GuiText(blink);
-    default: return GuiText(off);
-    }
+    return GuiText(MonitorLayout::LampButtonId(0, mode));
 }
 
 QString ModeName(OutputMode mode)
@@ -108,25 +82,25 @@ QString MonitorReportText(const MonitorSnapshot& snapshot)
 
     const std::vector<int> lamps = ShownLamps(panel);
     if (!lamps.empty()) {
-        text += GuiText(kLampsFrame) + u'\n';
+        text += GuiText(MonitorLayout::kLampGroupId) + u'\n';
         qsizetype width = 0;
         for (const int lamp : lamps)
             width = std::max(width, CMonitorPanel::LampText(lamp, panel.GetLampColour(lamp)).size());
         for (const int lamp : lamps)
             text += QStringLiteral("  %1  %2\n")
                         .arg(CMonitorPanel::LampText(lamp, panel.GetLampColour(lamp)).leftJustified(width),
-                             ModeText(panel.GetLampMode(lamp), kLampOnButton, kLampBlinkButton, kLampOffButton));
+                             LampModeText(panel.GetLampMode(lamp)));
     }
-    text += QStringLiteral("%1  %2\n").arg(GuiText(kBuzzerLabel),
-                                           ModeText(panel.GetBuzzerMode(), kBuzzerSteadyButton, kBuzzerIntermittentButton, kBuzzerOffButton));
+    text += QStringLiteral("%1  %2\n").arg(GuiText(MonitorLayout::kBuzzerLabelId),
+                                           GuiText(MonitorLayout::BuzzerButtonId(panel.GetBuzzerMode())));
     if (panel.IsInputPanelEnabled()) {
-        text += GuiText(kInputsFrame) + u'\n';
-        for (std::size_t row = 0; row < kInputRows.size(); ++row) {
+        text += GuiText(MonitorLayout::kInputGroupId) + u'\n';
+        for (std::size_t row = 0; row < MonitorLayout::kInputRowLabelIds.size(); ++row) {
             QStringList cells;
-            for (const InputCell& cell : kInputRows[row])
-                cells << QStringLiteral("%1 %2").arg(GuiText(kInputColumnLabels[static_cast<std::size_t>(cell.column)]),
-                                                     GuiText(panel.GetInput(cell.input) ? kLampOnButton : kLampOffButton));
-            text += QStringLiteral("  %1  %2\n").arg(GuiText(kInputRowLabels[row]), cells.join(QStringLiteral(", ")));
+            for (const MonitorLayout::InputCell& cell : MonitorLayout::InputCellsOfRow(static_cast<int>(row)))
+                cells << QStringLiteral("%1 %2").arg(GuiText(MonitorLayout::kInputColumnLabelIds[static_cast<std::size_t>(cell.column)]),
+                                                     LampModeText(panel.GetInput(cell.input) ? OutputMode::On : OutputMode::Off));
+            text += QStringLiteral("  %1  %2\n").arg(GuiText(MonitorLayout::kInputRowLabelIds[row]), cells.join(QStringLiteral(", ")));
         }
     }
     return text;
@@ -173,10 +147,10 @@ QJsonObject MonitorReportJson(const MonitorSnapshot& snapshot)
 
     if (panel.IsInputPanelEnabled()) {
         QJsonObject inputs;
-        const std::array<QString, 2> rowNames = {QStringLiteral("com1"), QStringLiteral("com2")};
-        for (std::size_t row = 0; row < kInputRows.size(); ++row) {
+        const std::array<QString, MonitorLayout::kInputRowLabelIds.size()> rowNames = {QStringLiteral("com1"), QStringLiteral("com2")};
+        for (std::size_t row = 0; row < rowNames.size(); ++row) {
             QJsonArray cells;
-            for (const InputCell& cell : kInputRows[row])
+            for (const MonitorLayout::InputCell& cell : MonitorLayout::InputCellsOfRow(static_cast<int>(row)))
                 cells.append(panel.GetInput(cell.input));
             inputs.insert(rowNames[row], cells);
         }

@@ -5,22 +5,16 @@
 #include "connection/widgets/CColourSwatch.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CStatusStrip.h"
-#include "connection/widgets/CTrendChart.h"
-#include "foundation/CException.h"
 #include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "ui/CParameterListCtrl.h"
 #include "widgets/CDialogUnits.h"
 #include "widgets/DialogTexts.h"
-#include "widgets/ErrorReport.h"
-#include "widgets/FileNameDialog.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/WindowPalette.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,7 +38,7 @@ constexpr int kSwatchWidthUnits = 24;
 constexpr int kSwatchHeightUnits = 12;
 constexpr int kCellUnits = 12;
 
-constexpr std::array<OutputMode, 3> kButtonModes{OutputMode::On, OutputMode::Blink, OutputMode::Off};
+constexpr int kButtonColumns = static_cast<int>(MonitorLayout::kButtonModes.size());
 
 QColor ColourOf(LampRgb rgb)
 {
@@ -66,9 +60,7 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
       m_commandSwitch(WithControlId(new QCheckBox(QStringLiteral("変更操作を有効にする"), this), kCommandSwitchId)),
       m_activityLamp(WithControlId(new CLedIndicator(this), kActivityLampId)),
       m_status(WithControlId(new QLabel(this), kStatusId)),
-      m_trendButton(new QPushButton(QStringLiteral("Trend"), this)),
-      m_recordButton(new QPushButton(QStringLiteral("Record..."), this)),
-      m_trendChart(new CTrendChart(m_trend, this)),
+      m_trendPanel(new CMonitorTrendPanel(*m_list, this)),
       m_statusStrip(new CStatusStrip(this))
 {
     setWindowTitle(QStringLiteral("KORVA"));
@@ -98,22 +90,11 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     controls->addWidget(m_list, 1);
     controls->addLayout(side);
 
-    // Below the controls: the trend panel's switch, the record button and the panel.
-    m_trendButton->setCheckable(true);
-    m_trendButton->setChecked(true);
-    m_trendButton->setAutoDefault(false);
-    m_recordButton->setAutoDefault(false);
-    connect(m_trendButton, &QPushButton::toggled, this, &CMonitorDialog::ShowTrend);
-    connect(m_recordButton, &QPushButton::clicked, this, &CMonitorDialog::OnRecordButton);
-    auto* trendRow = new QHBoxLayout;
-    trendRow->addWidget(m_trendButton);
-    trendRow->addStretch();
-    trendRow->addWidget(m_recordButton);
+    connect(m_trendPanel, &CMonitorTrendPanel::TrendShown, this, &CMonitorDialog::FitToContent);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
-    layout->addLayout(trendRow);
-    layout->addWidget(m_trendChart);
+    layout->addWidget(m_trendPanel);
     layout->addWidget(m_statusStrip);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -132,9 +113,9 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     for (QPushButton* button : m_buzzerButtons)
         setTabOrder(std::exchange(previous, button), button);
     setTabOrder(previous, m_commandSwitch);
-    setTabOrder(m_commandSwitch, m_trendButton);
-    setTabOrder(m_trendButton, m_recordButton);
-    setTabOrder(m_recordButton, &m_statusStrip->GetTrafficButton());
+    setTabOrder(m_commandSwitch, &m_trendPanel->GetTrendButton());
+    setTabOrder(&m_trendPanel->GetTrendButton(), &m_trendPanel->GetRecordButton());
+    setTabOrder(&m_trendPanel->GetRecordButton(), &m_statusStrip->GetTrafficButton());
 
     m_list->AddObserver(*this);
     m_proxy.Create();
@@ -154,34 +135,34 @@ void CMonitorDialog::BuildLampPanel(QGroupBox& group)
     auto* grid = new QGridLayout(&group);
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
         const auto k = static_cast<std::size_t>(lamp);
-        m_swatches[k] = WithControlId(new CColourSwatch(&group), kSwatchIds[k]);
-        m_lampTexts[k] = WithControlId(new QLabel(&group), kLampTextIds[k]);
+        m_swatches[k] = WithControlId(new CColourSwatch(&group), MonitorLayout::kSwatchIds[k]);
+        m_lampTexts[k] = WithControlId(new QLabel(&group), MonitorLayout::kLampTextIds[k]);
         m_lampTexts[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(m_swatches[k], lamp, 0);
         grid->addWidget(m_lampTexts[k], lamp, 1);
-        for (int column = 0; column < 3; ++column) {
-            auto* button = WithControlId(new QPushButton(&group), kFirstLampButtonId + 3 * lamp + column);
+        for (int column = 0; column < kButtonColumns; ++column) {
+            const OutputMode mode = MonitorLayout::kButtonModes[static_cast<std::size_t>(column)];
+            auto* button = WithControlId(new QPushButton(&group), MonitorLayout::LampButtonId(lamp, mode));
             button->setAutoDefault(false);
-            const OutputMode mode = kButtonModes[static_cast<std::size_t>(column)];
             connect(button, &QPushButton::clicked, this, [this, lamp, mode] {
                 if (m_commands)
                     m_commands->SendLamp(lamp, mode);
             });
             grid->addWidget(button, lamp, 2 + column);
-            m_lampButtons[static_cast<std::size_t>(3 * lamp + column)] = button;
+            m_lampButtons[static_cast<std::size_t>(kButtonColumns * lamp + column)] = button;
         }
         // The label names the row's buttons for the keyboard.
-        m_lampTexts[k]->setBuddy(m_lampButtons[static_cast<std::size_t>(3 * lamp)]);
+        m_lampTexts[k]->setBuddy(m_lampButtons[static_cast<std::size_t>(kButtonColumns * lamp)]);
     }
     const int buzzerRow = CMonitorPanel::kLampCount;
     m_buzzerSymbol = WithControlId(new CBuzzerSymbol(&group), kBuzzerSymbolId);
     auto* buzzerLabel = WithControlId(new QLabel(QStringLiteral("bz"), &group), kBuzzerLabelId);
     grid->addWidget(m_buzzerSymbol, buzzerRow, 0, Qt::AlignCenter);
     grid->addWidget(buzzerLabel, buzzerRow, 1);
-    for (int column = 0; column < 3; ++column) {
-        auto* button = WithControlId(new QPushButton(&group), kBuzzerOnId + column);
+    for (int column = 0; column < kButtonColumns; ++column) {
+        const OutputMode mode = MonitorLayout::kButtonModes[static_cast<std::size_t>(column)];
+        auto* button = WithControlId(new QPushButton(&group), MonitorLayout::BuzzerButtonId(mode));
         button->setAutoDefault(false);
-        const OutputMode mode = kButtonModes[static_cast<std::size_t>(column)];
         connect(button, &QPushButton::clicked, this, [this, mode] {
             if (m_commands)
                 m_commands->SendBuzzer(mode);
@@ -196,26 +177,25 @@ void CMonitorDialog::BuildLampPanel(QGroupBox& group)
 void CMonitorDialog::BuildInputPanel(QGroupBox& group)
 {
     auto* grid = new QGridLayout(&group);
-    // Column labels over the cells: five lamps, then the two buzzers.
-    const std::array<QString, 9> defaults{
-        QStringLiteral("COM1"),  QStringLiteral("COM2"),  QStringLiteral("LAMP1"),
-        QStringLiteral("LAMP1"), QStringLiteral("LAMP1"), QStringLiteral("LAMP1"),
+    // The row labels left of the cells, the column labels over them: five lamps, then the two
+    // buzzers. The language file gives them their texts.
+    const std::array<QString, 2> rowTexts{QStringLiteral("COM1"), QStringLiteral("COM2")};
+    const std::array<QString, 7> columnTexts{
+        QStringLiteral("LAMP1"), QStringLiteral("LAMP1"), QStringLiteral("LAMP1"), QStringLiteral("LAMP1"),
         QStringLiteral("LAMP1"), QStringLiteral("BUZZER1"), QStringLiteral("BUZZER2")};
-    for (std::size_t i = 0; i < kInputLabelIds.size(); ++i) {
-        m_inputLabels[i] = WithControlId(new QLabel(defaults[i], &group), kInputLabelIds[i]);
-        if (i >= 2)
-            m_inputLabels[i]->setAlignment(Qt::AlignCenter);
+    for (std::size_t row = 0; row < m_inputRowLabels.size(); ++row) {
+        m_inputRowLabels[row] = WithControlId(new QLabel(rowTexts[row], &group), MonitorLayout::kInputRowLabelIds[row]);
+        grid->addWidget(m_inputRowLabels[row], 1 + static_cast<int>(row), 0);
     }
-    grid->addWidget(m_inputLabels[0], 1, 0);
-    grid->addWidget(m_inputLabels[1], 2, 0);
-    for (int column = 0; column < 7; ++column)
-        grid->addWidget(m_inputLabels[static_cast<std::size_t>(2 + column)], 0, 1 + column);
-    for (std::size_t i = 0; i < kInputCells.size(); ++i) {
-        m_inputCells[i] = WithControlId(new CColourSwatch(&group), kInputCells[i].id);
-        // First row: lamps 1 to 5, then both buzzer columns; second row: lamps 1 to 5.
-        const int row = i < 6 || i == 11 ? 1 : 2;
-        const int column = i < 6 ? static_cast<int>(i) : i == 11 ? 6 : static_cast<int>(i) - 6;
-        grid->addWidget(m_inputCells[i], row, 1 + column, Qt::AlignCenter);
+    for (std::size_t column = 0; column < m_inputColumnLabels.size(); ++column) {
+        m_inputColumnLabels[column] = WithControlId(new QLabel(columnTexts[column], &group), MonitorLayout::kInputColumnLabelIds[column]);
+        m_inputColumnLabels[column]->setAlignment(Qt::AlignCenter);
+        grid->addWidget(m_inputColumnLabels[column], 0, 1 + static_cast<int>(column));
+    }
+    for (std::size_t i = 0; i < MonitorLayout::kInputCells.size(); ++i) {
+        const MonitorLayout::InputCell& cell = MonitorLayout::kInputCells[i];
+        m_inputCells[i] = WithControlId(new CColourSwatch(&group), cell.id);
+        grid->addWidget(m_inputCells[i], 1 + cell.row, 1 + cell.column, Qt::AlignCenter);
     }
 }
 
@@ -245,25 +225,21 @@ void CMonitorDialog::InitDialog()
     const CResourceDatabase& database = CResourceDatabase::Instance();
     m_activityLamp->setAccessibleName(database.GetMessageText(u"mon.activity"));
     m_buzzerSymbol->setAccessibleName(database.GetMessageText(u"mon.buzzer"));
-    m_trendButton->setText(database.GetMessageText(u"mon.trend"));
-    m_recordButton->setText(database.GetMessageText(u"mon.record"));
+    m_trendPanel->ApplyTexts();
     m_statusStrip->ApplyTexts();
-    m_trendChart->setAccessibleName(database.GetMessageText(u"mon.trendchart"));
-    m_trendChart->SetRoundTripLabel(database.GetMessageText(u"mon.rtt"));
     // The buttons of a row share their texts with every other row; their names say the row.
     for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
         const QString name = database.GetMessageText(QStringLiteral("lamp%1").arg(lamp));
-        for (int column = 0; column < 3; ++column) {
-            QPushButton* button = m_lampButtons[static_cast<std::size_t>(3 * lamp + column)];
+        for (int column = 0; column < kButtonColumns; ++column) {
+            QPushButton* button = m_lampButtons[static_cast<std::size_t>(kButtonColumns * lamp + column)];
             button->setAccessibleName(name + u' ' + button->text());
         }
         m_swatches[static_cast<std::size_t>(lamp)]->setAccessibleName(name);
     }
-    for (std::size_t i = 0; i < kInputCells.size(); ++i) {
-        const bool firstRow = i < 6 || i == 11;
-        const std::size_t column = i < 6 ? i : i == 11 ? 6 : i - 6;
-        m_inputCells[i]->setAccessibleName(m_inputLabels[firstRow ? 0 : 1]->text() + u' '
-                                           + m_inputLabels[2 + column]->text());
+    for (std::size_t i = 0; i < MonitorLayout::kInputCells.size(); ++i) {
+        const MonitorLayout::InputCell& cell = MonitorLayout::kInputCells[i];
+        m_inputCells[i]->setAccessibleName(m_inputRowLabels[static_cast<std::size_t>(cell.row)]->text() + u' '
+                                           + m_inputColumnLabels[static_cast<std::size_t>(cell.column)]->text());
     }
 
     m_list->Initialize();
@@ -314,7 +290,7 @@ void CMonitorDialog::OnPollEnded()
     m_pollTimer.start();
     // A poll cut short by closing the window says nothing about the device.
     if (!m_poll->IsStopped())
-        TakePollIntoTrendAndRecord(snapshot);
+        m_trendPanel->TakePollIntoTrendAndRecord(snapshot);
     // A failed poll locks the list; the greyed rows show at the repaint that follows.
     m_list->SetEditLock(snapshot.state == MonitorFailed);
     // An open editor stays open: the list takes the next poll's model once the edit is over.
@@ -328,12 +304,8 @@ void CMonitorDialog::OnPollEnded()
         // changed are rewritten.
         const bool newModel = !m_listHasModel || code != m_lastModelCode;
         m_list->SetDevice(snapshot.model, newModel);
-        if (newModel) {
-            QHash<QString, QString> labels;
-            for (int index = 0; index < snapshot.model->GetCount(); ++index)
-                labels.insert(snapshot.model->NameAt(index).toString(), snapshot.model->GetAt(index).GetName());
-            m_trendChart->SetLabels(labels);
-        }
+        if (newModel)
+            m_trendPanel->SetChartLabels(*snapshot.model);
         m_lastModelCode = code;
         m_listHasModel = true;
     } else {
@@ -341,96 +313,16 @@ void CMonitorDialog::OnPollEnded()
     }
 }
 
-void CMonitorDialog::TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot)
+void CMonitorDialog::FitToContent()
 {
-    m_trend.Add(snapshot);
-    m_trendChart->OnHistoryChanged();
-    if (!m_recorder)
-        return;
-    try {
-        m_recorder->Append(snapshot);
-    } catch (const CException& error) {
-        // The rows written so far stay; the record ends here.
-        StopRecording();
-        ReportError(error, QMessageBox::Warning, this);
-    }
-}
-
-void CMonitorDialog::ShowTrend(bool shown)
-{
-    if (m_trendButton->isChecked() != shown)
-        m_trendButton->setChecked(shown);
-    m_trendChart->setVisible(shown);
-    if (shown)
-        m_trendChart->OnHistoryChanged();
-    // The window's size is fixed to what its controls need, with or without the panel.
     layout()->activate();
     setFixedSize(sizeHint());
 }
 
-void CMonitorDialog::OnRecordButton()
-{
-    if (m_recorder) {
-        StopRecording();
-        return;
-    }
-    const CResourceDatabase& database = CResourceDatabase::Instance();
-    const QString path = AskForFileName(this, {.kind = FileKind::MonitorRecord,
-                                               .title = database.GetMessageText(u"mon.rectitle"),
-                                               .filterText = database.GetMessageText(u"mon.csvfilter"),
-                                               .defaultSuffix = QStringLiteral("csv")});
-    if (!path.isEmpty())
-        StartRecording(path);
-}
-
-void CMonitorDialog::StartRecording(const QString& path)
-{
-    try {
-        m_recorder.emplace(path);
-    } catch (const CException& error) {
-        m_recorder.reset();
-        ReportError(error, QMessageBox::Warning, this);
-        return;
-    }
-    m_recordButton->setText(CResourceDatabase::Instance().GetMessageText(u"mon.recstop"));
-    m_recordButton->setToolTip(QDir::toNativeSeparators(path));
-}
-
-void CMonitorDialog::StopRecording()
-{
-    m_recorder.reset();
-    m_recordButton->setText(CResourceDatabase::Instance().GetMessageText(u"mon.record"));
-    m_recordButton->setToolTip(QString());
-}
-
-QString CMonitorDialog::ParameterOfRow(int row) const
-{
-    const std::shared_ptr<CDevInterface> model = m_poll ? m_poll->GetSnapshot().model : nullptr;
-    if (!model || row < 0)
-        return {};
-    for (int index = 0; index < model->GetCount(); ++index)
-        if (m_list->RowOfParameter(index) == row)
-            return CTrendHistory::IsPlottable(*model, index) ? model->NameAt(index).toString() : QString();
-    return {};
-}
-
 void CMonitorDialog::ShowPlotMenu(const QPoint& position)
 {
-    // A right click has selected the row under the pointer; the menu key acts on the selection.
-    const QString name = ParameterOfRow(m_list->GetSelectedRow());
-    QMenu menu(this);
-    QAction* plot = menu.addAction(CResourceDatabase::Instance().GetMessageText(u"mon.plot"));
-    plot->setCheckable(true);
-    plot->setChecked(!name.isEmpty() && m_trend.IsPlotted(name));
-    plot->setEnabled(!name.isEmpty());
-    if (menu.exec(m_list->viewport()->mapToGlobal(position)) == plot && !name.isEmpty()) {
-        m_trend.TogglePlotted(name);
-        if (!m_trendButton->isChecked())
-            ShowTrend(true);
-        m_trendChart->OnHistoryChanged();
-        // The user's own choice shows at once, not after the chart's pause between polls.
-        m_trendChart->update();
-    }
+    const std::shared_ptr<CDevInterface> model = m_poll ? m_poll->GetSnapshot().model : nullptr;
+    m_trendPanel->ShowPlotMenu(position, model.get());
 }
 
 void CMonitorDialog::OnPollTimer()
@@ -500,11 +392,11 @@ void CMonitorDialog::ShowFrame()
     for (QPushButton* button : m_buzzerButtons)
         button->setEnabled(m_frame.commandsAllowed);
     for (std::size_t i = 0; i < m_lampButtons.size(); ++i)
-        m_lampButtons[i]->setEnabled(m_frame.lampRowEnabled[i / 3]);
+        m_lampButtons[i]->setEnabled(m_frame.lampRowEnabled[i / kButtonColumns]);
 
     m_inputGroup->setEnabled(m_frame.inputPanelEnabled);
-    for (std::size_t i = 0; i < kInputCells.size(); ++i)
-        m_inputCells[i]->SetFill((m_frame.inputs >> kInputCells[i].input) & 1 ? kInputOn : kInputOff);
+    for (std::size_t i = 0; i < MonitorLayout::kInputCells.size(); ++i)
+        m_inputCells[i]->SetFill((m_frame.inputs >> MonitorLayout::kInputCells[i].input) & 1 ? kInputOn : kInputOff);
 
     m_status->setText(m_frame.statusText);
     const bool failed = m_frame.state == MonitorFailed;

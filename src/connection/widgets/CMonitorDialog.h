@@ -4,16 +4,17 @@
 // next one), and every 50 ms shows the last poll as lamp swatches, the buzzer symbol, the
 // input matrix, the status line and the activity lamp. Its buttons and the command rows of its
 // list send commands. What all of this means is decided by the core (CMonitorPoll,
-// CMonitorPanel, CMonitorDisplay, CMonitorCommands); this class wires the widgets to it.
+// CMonitorPanel, CMonitorDisplay, CMonitorCommands); this class wires the widgets to it. Below
+// them, CMonitorTrendPanel charts the polls and records them.
 
 #include "connection/CMonitorCommands.h"
 #include "connection/CMonitorDisplay.h"
 #include "connection/CMonitorPanel.h"
 #include "connection/CMonitorPoll.h"
-#include "connection/CMonitorRecorder.h"
 #include "connection/CObserverProxyUI.h"
 #include "connection/CSimpleFunctor.h"
-#include "connection/CTrendHistory.h"
+#include "connection/MonitorLayout.h"
+#include "connection/widgets/CMonitorTrendPanel.h"
 #include "foundation/CObserver.h"
 #include "foundation/CResourceManager.h"
 
@@ -31,7 +32,6 @@ class CLedIndicator;
 class CModbusInterface;
 class CParameterListCtrl;
 class CStatusStrip;
-class CTrendChart;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -40,34 +40,11 @@ class QPushButton;
 class CMonitorDialog : public QDialog, private CResourceManager, public CObserver {
     Q_OBJECT
 public:
-    static constexpr int kDialogId = 134;
-    enum ControlId {
-        kStatusId = 1015,
-        kBuzzerSymbolId = 1025,
-        kFirstLampButtonId = 1027, // row k: 1027 + 3k on, 1028 + 3k blink, 1029 + 3k off
-        kBuzzerOnId = 1042,
-        kBuzzerBlinkId = 1043,
-        kBuzzerOffId = 1044,
-        kBuzzerLabelId = 1045,
-        kLampGroupId = 1048,
-        kInputGroupId = 1049,
-        kCommandSwitchId = 1077,
-        kActivityLampId = 1078,
-    };
-    // Per lamp, in lamp order.
-    static constexpr std::array<int, 5> kSwatchIds{1017, 1018, 1019, 1020, 1046};
-    static constexpr std::array<int, 5> kLampTextIds{1021, 1022, 1023, 1024, 1026};
-    // The input cells, by input: inputs 0 to 5 on the first row ("COM1", the fifth and sixth
-    // under the buzzer columns, the sixth being input 13), inputs 8 to 12 on the second.
-    struct InputCell {
-        int id;
-        int input;
-    };
-    static constexpr std::array<InputCell, 12> kInputCells{{
-        {1057, 0}, {1061, 1}, {1065, 2}, {1066, 3}, {1068, 4}, {1070, 5},
-        {1058, 8}, {1063, 9}, {1064, 10}, {1067, 11}, {1069, 12}, {1071, 13},
-    }};
-    static constexpr std::array<int, 9> kInputLabelIds{1050, 1051, 1052, 1053, 1054, 1055, 1056, 1059, 1060};
+    // The control ids of MonitorLayout, reached through the window as well.
+    static constexpr int kDialogId = MonitorLayout::kDialogId;
+    using enum MonitorLayout::ControlId;
+    static constexpr const auto& kSwatchIds = MonitorLayout::kSwatchIds;
+    static constexpr const auto& kLampTextIds = MonitorLayout::kLampTextIds;
 
     explicit CMonitorDialog(QWidget* parent = nullptr);
     // Waits until every task the window posted has finished: they use its data.
@@ -93,23 +70,19 @@ public:
     bool IsPollRunning() const { return m_pollRunning; }
     CParameterListCtrl& GetList() const { return *m_list; }
 
-    // The trend panel below the controls, and what it shows.
-    const CTrendHistory& GetTrend() const { return m_trend; }
-    CTrendChart& GetTrendChart() const { return *m_trendChart; }
+    // The trend panel below the controls: what it shows, its buttons and its record.
+    CMonitorTrendPanel& GetTrendPanel() const { return *m_trendPanel; }
+    const CTrendHistory& GetTrend() const { return m_trendPanel->GetTrend(); }
+    CTrendChart& GetTrendChart() const { return m_trendPanel->GetTrendChart(); }
     CStatusStrip& GetStatusStrip() const { return *m_statusStrip; }
-    QPushButton& GetTrendButton() const { return *m_trendButton; }
-    // Shows or hides the trend panel; the window takes the size it needs.
-    void ShowTrend(bool shown);
-
-    // The record: every poll from now on goes to `path` as one CSV row. The record button asks
-    // for the path. A file that cannot be written is reported and nothing is recorded.
-    void StartRecording(const QString& path);
-    void StopRecording();
-    bool IsRecording() const { return m_recorder.has_value(); }
-    QPushButton& GetRecordButton() const { return *m_recordButton; }
-
-    // The list's context menu at `position` (in the list's viewport): "Plot" for the selected
-    // row, checked while the trend plots it; only numeric rows can be plotted.
+    QPushButton& GetTrendButton() const { return m_trendPanel->GetTrendButton(); }
+    void ShowTrend(bool shown) { m_trendPanel->ShowTrend(shown); }
+    void StartRecording(const QString& path) { m_trendPanel->StartRecording(path); }
+    void StopRecording() { m_trendPanel->StopRecording(); }
+    bool IsRecording() const { return m_trendPanel->IsRecording(); }
+    QPushButton& GetRecordButton() const { return m_trendPanel->GetRecordButton(); }
+    // The list's context menu at `position` (in the list's viewport), for the model of the
+    // last poll.
     void ShowPlotMenu(const QPoint& position);
 
 public slots:
@@ -131,10 +104,8 @@ private:
     void PostPoll();
     void OnCommandSwitch();
     void ShowFrame();
-    void OnRecordButton();
-    void TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot);
-    // The parameter of value row `row` of the list, or an empty name.
-    QString ParameterOfRow(int row) const;
+    // The window's size is fixed to what its controls need, with or without the trend chart.
+    void FitToContent();
     QBrush LampBrush(int colour);
 
     CObserverProxyUI m_proxy;
@@ -161,22 +132,18 @@ private:
     QTimer m_displayTimer;
 
     CParameterListCtrl* m_list;
-    std::array<CColourSwatch*, 5> m_swatches{};
-    std::array<QLabel*, 5> m_lampTexts{};
-    std::array<QPushButton*, 15> m_lampButtons{};
+    std::array<CColourSwatch*, MonitorLayout::kSwatchIds.size()> m_swatches{};
+    std::array<QLabel*, MonitorLayout::kLampTextIds.size()> m_lampTexts{};
+    std::array<QPushButton*, CMonitorPanel::kLampCount * MonitorLayout::kButtonModes.size()> m_lampButtons{};
     CBuzzerSymbol* m_buzzerSymbol = nullptr;
-    std::array<QPushButton*, 3> m_buzzerButtons{};
+    std::array<QPushButton*, MonitorLayout::kButtonModes.size()> m_buzzerButtons{};
     QGroupBox* m_inputGroup = nullptr;
-    std::array<CColourSwatch*, 12> m_inputCells{};
-    std::array<QLabel*, 9> m_inputLabels{};
+    std::array<CColourSwatch*, MonitorLayout::kInputCells.size()> m_inputCells{};
+    std::array<QLabel*, MonitorLayout::kInputRowLabelIds.size()> m_inputRowLabels{};
+    std::array<QLabel*, MonitorLayout::kInputColumnLabelIds.size()> m_inputColumnLabels{};
     QCheckBox* m_commandSwitch;
     CLedIndicator* m_activityLamp;
     QLabel* m_status;
-
-    CTrendHistory m_trend;
-    std::optional<CMonitorRecorder> m_recorder;
-    QPushButton* m_trendButton;
-    QPushButton* m_recordButton;
-    CTrendChart* m_trendChart;
+    CMonitorTrendPanel* m_trendPanel;
     CStatusStrip* m_statusStrip;
 };

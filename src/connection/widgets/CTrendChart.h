@@ -1,11 +1,12 @@
 #pragma once
-// The monitor window's trend panel: the last ten minutes of the plotted parameters on the left
-// axis (the time axis spans what there is, from one minute up to ten) and the poll's round-trip
-// time on the right one, drawn from a CTrendHistory that the
-// window fills. A gap in a series (a failed poll, no signal) breaks its line. It repaints only
-// when the window tells it that a poll has ended, not with the 50 ms display steps, and then at
-// most once a second: ten minutes across the chart are more than a second a pixel, so a poll
-// every 500 ms would redraw the whole panel for a change of less than a pixel.
+// The chart of the monitor window's trend panel: the last ten minutes of the plotted
+// parameters on the left axis (the time axis spans what there is, from one minute up to ten)
+// and the poll's round-trip time on the right one, drawn from a CTrendHistory that the window
+// fills, where TrendChartLayout puts them. A gap in a series (a failed poll, no signal) breaks
+// its line. It repaints only when the window tells it that a poll has ended, not with the 50 ms
+// display steps, and then at most once a second: ten minutes across the chart are more than a
+// second a pixel, so a poll every 500 ms would redraw the whole panel for a change of less than
+// a pixel.
 
 #include <QHash>
 #include <QTimer>
