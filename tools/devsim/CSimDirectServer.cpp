@@ -10,9 +10,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -72,14 +70,12 @@ CSimDirectServer::CSimDirectServer(std::vector<Member> members, CFaultPlan& faul
         throw std::runtime_error(std::string("--direct: cannot bind: ") + std::strerror(errno));
     m_address = Endpoint(address);
 
-    m_stop.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_thread = std::thread([this] { Run(); });
 }
 
 CSimDirectServer::~CSimDirectServer()
 {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_stop.Get(), &one, sizeof one);
+    m_stop.Raise();
     m_thread.join();
 }
 
@@ -110,17 +106,11 @@ CSimDirectServer::Node CSimDirectServer::NextNode(Node node, unsigned steps)
     return node;
 }
 
-bool CSimDirectServer::Pause(std::chrono::milliseconds time) const
-{
-    pollfd stop{m_stop.Get(), POLLIN, 0};
-    return ::poll(&stop, 1, static_cast<int>(time.count())) == 0;
-}
-
 void CSimDirectServer::Run()
 {
     std::vector<std::uint8_t> buffer(kMaximumDatagram);
     for (;;) {
-        pollfd fds[] = {{m_socket.Get(), POLLIN, 0}, {m_stop.Get(), POLLIN, 0}};
+        pollfd fds[] = {{m_socket.Get(), POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -165,7 +155,7 @@ void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr
     const CFaultPlan::Effects effects = m_faults.NextRequest();
     if (effects.silence || effects.close)
         return;
-    if (effects.delay.count() > 0 && !Pause(effects.delay))
+    if (effects.delay.count() > 0 && !m_stop.Pause(effects.delay))
         return;
     if (effects.garbage)
         SendTo(kGarbage, sender);

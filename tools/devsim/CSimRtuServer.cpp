@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,7 +68,7 @@ std::uint16_t CSimRtuServer::Crc(std::span<const std::uint8_t> bytes)
 }
 
 CSimRtuServer::CSimRtuServer(CSimDevice& device, CFaultPlan& faults, Log log, bool verbose)
-    : m_device(device), m_faults(faults), m_log(std::move(log)), m_verbose(verbose), m_stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : m_device(device), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
 {
 }
 
@@ -110,16 +109,9 @@ std::unique_ptr<CSimRtuServer> CSimRtuServer::OnTty(CSimDevice& device, CFaultPl
 
 CSimRtuServer::~CSimRtuServer()
 {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_stop.Get(), &one, sizeof one);
+    m_stop.Raise();
     if (m_thread.joinable())
         m_thread.join();
-}
-
-bool CSimRtuServer::Sleep(int milliseconds)
-{
-    pollfd stop{m_stop.Get(), POLLIN, 0};
-    return ::poll(&stop, 1, milliseconds) == 0;
 }
 
 bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t count, int firstWait, bool& stopped)
@@ -129,7 +121,7 @@ bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t coun
     std::size_t got = 0;
     while (got < count) {
         const int wait = got == 0 ? firstWait : kFrameGapMs;
-        std::array<pollfd, 2> fds{{{m_line.Get(), POLLIN, 0}, {m_stop.Get(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{m_line.Get(), POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}}};
         const int ready = ::poll(fds.data(), fds.size(), wait);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -141,13 +133,13 @@ bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t coun
             return false;
         if (!(fds[0].revents & POLLIN)) {
             // The other side is gone for now (a device without a reader): wait, do not spin.
-            Sleep(kFrameGapMs);
+            m_stop.Pause(std::chrono::milliseconds(kFrameGapMs));
             return false;
         }
         std::array<std::uint8_t, 256> chunk{};
         const ssize_t n = ::read(m_line.Get(), chunk.data(), std::min(count - got, chunk.size()));
         if (n <= 0) {
-            Sleep(kFrameGapMs);
+            m_stop.Pause(std::chrono::milliseconds(kFrameGapMs));
             return false;
         }
         frame.insert(frame.end(), chunk.begin(), chunk.begin() + n);
@@ -243,12 +235,12 @@ void CSimRtuServer::Answer(const std::vector<std::uint8_t>& request)
     if (effects.garbage)
         frame.insert(frame.begin(), std::begin(kGarbage), std::end(kGarbage));
 
-    if (effects.delay.count() > 0 && !Sleep(static_cast<int>(effects.delay.count())))
+    if (effects.delay.count() > 0 && !m_stop.Pause(effects.delay))
         return;
     if (effects.split) {
         const std::size_t half = frame.size() / 2;
         Write(std::span(frame).first(half));
-        if (!Sleep(static_cast<int>(effects.split->count())))
+        if (!m_stop.Pause(*effects.split))
             return;
         Write(std::span(frame).subspan(half));
     } else {

@@ -4,6 +4,8 @@
 // against their CRC; a frame that breaks off, or whose CRC is wrong, is dropped and the line
 // is left to fall silent, as a device on a noisy line does.
 
+#include "CStopEvent.h"
+
 #include "foundation/CFileDescriptor.h"
 
 #include <QString>
@@ -53,7 +55,6 @@ private:
     void DropUntilSilent();
     void Answer(const std::vector<std::uint8_t>& request);
     void Write(std::span<const std::uint8_t> bytes);
-    bool Sleep(int milliseconds);
 
     CSimDevice& m_device;
     CFaultPlan& m_faults;
@@ -61,7 +62,7 @@ private:
     bool m_verbose;
     CFileDescriptor m_line;       // master side, or the device
     CFileDescriptor m_clientSide; // pseudo-terminal only: held open
-    CFileDescriptor m_stop;
+    CStopEvent m_stop;
     QString m_path;
     std::thread m_thread;
 };

@@ -10,7 +10,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,15 +64,13 @@ CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, QString label, CFau
     m_port = ntohs(address.sin_port);
     m_address = QStringLiteral("%1:%2").arg(QString::fromLatin1(text)).arg(m_port);
 
-    m_stop.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
 CSimTcpServer::~CSimTcpServer()
 {
-    // The event stays readable: every thread polling it sees the stop.
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_stop.Get(), &one, sizeof one);
+    // Every thread polling the event sees the stop.
+    m_stop.Raise();
     m_acceptThread.join();
     std::lock_guard lock(m_guard);
     for (Connection& connection : m_connections)
@@ -88,7 +85,7 @@ QString CSimTcpServer::Address() const
 bool CSimTcpServer::WaitReadable(int fd) const
 {
     for (;;) {
-        std::array<pollfd, 2> fds{{{fd, POLLIN, 0}, {m_stop.Get(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{fd, POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -201,18 +198,14 @@ void CSimTcpServer::Serve(int fd)
         frame.insert(frame.end(), std::begin(mbap), std::end(mbap));
         frame.insert(frame.end(), pdu.begin(), pdu.end());
 
-        if (effects.delay.count() > 0) {
-            pollfd stop{m_stop.Get(), POLLIN, 0};
-            if (::poll(&stop, 1, static_cast<int>(effects.delay.count())) != 0)
-                return;
-        }
+        if (effects.delay.count() > 0 && !m_stop.Pause(effects.delay))
+            return;
         if (effects.split) {
             // Header, unit and function code in the first segment, the rest after the gap.
             const std::size_t first = std::min<std::size_t>(frame.size(), frame.size() - pdu.size() + 1);
             if (!SendAll(fd, std::span(frame).first(first)))
                 return;
-            pollfd stop{m_stop.Get(), POLLIN, 0};
-            if (::poll(&stop, 1, static_cast<int>(effects.split->count())) != 0)
+            if (!m_stop.Pause(*effects.split))
                 return;
             if (!SendAll(fd, std::span(frame).subspan(first)))
                 return;

@@ -2,6 +2,8 @@
 // Modbus TCP, server side: listens on one IPv4 address, serves every connection on a thread of
 // its own, and reads each request in stages (the MBAP header, then the length it announces).
 
+#include "CStopEvent.h"
+
 #include "foundation/CFileDescriptor.h"
 
 #include <QString>
@@ -55,7 +57,7 @@ private:
     Log m_log; // problems always, each request when verbose
     bool m_verbose;
     CFileDescriptor m_listener;
-    CFileDescriptor m_stop;
+    CStopEvent m_stop;
     QString m_address;
     std::uint16_t m_port = 0;
     std::mutex m_guard;
