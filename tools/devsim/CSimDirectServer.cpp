@@ -38,11 +38,6 @@ CSimDirectServer::Node NodeAt(std::span<const std::uint8_t> frame, std::size_t o
     return node;
 }
 
-QString Hex(std::span<const std::uint8_t> bytes)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex(' '));
-}
-
 QString Endpoint(const sockaddr_in& address)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -54,7 +49,7 @@ QString Endpoint(const sockaddr_in& address)
 
 CSimDirectServer::CSimDirectServer(std::vector<Member> members, CFaultPlan& faults, const QString& host,
                                    std::uint16_t port, Log log, bool verbose)
-    : m_members(std::move(members)), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
+    : m_members(std::move(members)), m_faults(faults), m_log(std::move(log), QStringLiteral("direct"), verbose)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -135,14 +130,12 @@ void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr
     // least a unit identifier and a function code after it.
     if (frame.size() < kHeader + 2 || frame[kProtocol] != 0xFF || frame[kProtocol + 1] != 0xFF
         || frame[kLength] != 0 || frame[kLength + 1] != frame.size() - kHeader) {
-        m_log(QStringLiteral("direct: not a request from %1: %2").arg(from, Hex(frame)));
+        m_log.Problem(QStringLiteral("not a request from %1: %2").arg(from, CSimLog::Hex(frame)));
         return;
     }
     const Node source = NodeAt(frame, kSource);
     const Node destination = NodeAt(frame, kDestination);
-    if (m_verbose)
-        m_log(QStringLiteral("direct: request from %1 node %2 for %3: %4")
-                  .arg(from, NodeText(source), NodeText(destination), Hex(frame.subspan(kHeader))));
+    m_log.Request(frame.subspan(kHeader), QStringLiteral("from %1 node %2 for %3").arg(from, NodeText(source), NodeText(destination)));
 
     std::vector<const Member*> addressed;
     const bool everyone = std::all_of(destination.begin(), destination.end(), [](std::uint8_t b) { return b == 0xFF; });
@@ -200,6 +193,6 @@ void CSimDirectServer::SendTo(std::span<const std::uint8_t> datagram, const sock
     try {
         CNetworkGuard::SendTo(m_socket.Get(), datagram, 0, reinterpret_cast<const sockaddr*>(&sender), sizeof sender);
     } catch (const CException& refused) {
-        m_log(QStringLiteral("direct: answer refused: %1").arg(refused.ErrorText()));
+        m_log.Problem(QStringLiteral("answer refused: %1").arg(refused.ErrorText()));
     }
 }

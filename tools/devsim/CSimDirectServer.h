@@ -7,6 +7,7 @@
 // The framing here is the simulator's own code, apart from the client's, so that a mistake in
 // one shows against the other.
 
+#include "CSimLog.h"
 #include "CStopEvent.h"
 
 #include "foundation/CFileDescriptor.h"
@@ -15,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -27,7 +27,7 @@ class CSimDevice;
 
 class CSimDirectServer {
 public:
-    using Log = std::function<void(const QString&)>;
+    using Log = CSimLog::Sink;
     using Node = std::array<std::uint8_t, 6>;
 
     struct Member {
@@ -60,8 +60,7 @@ private:
 
     std::vector<Member> m_members;
     CFaultPlan& m_faults;
-    Log m_log;
-    bool m_verbose;
+    CSimLog m_log;
     CFileDescriptor m_socket;
     CStopEvent m_stop;
     QString m_address;

@@ -68,7 +68,7 @@ std::uint16_t CSimRtuServer::Crc(std::span<const std::uint8_t> bytes)
 }
 
 CSimRtuServer::CSimRtuServer(CSimDevice& device, CFaultPlan& faults, Log log, bool verbose)
-    : m_device(device), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
+    : m_device(device), m_faults(faults), m_log(std::move(log), QStringLiteral("rtu"), verbose)
 {
 }
 
@@ -179,12 +179,12 @@ std::vector<std::uint8_t> CSimRtuServer::ReadRequest(bool& stopped)
         break;
     default:
         // Unknown layout: the rest of this frame cannot be told from the next one.
-        m_log(QStringLiteral("rtu: unknown function %1, dropping input").arg(frame[1]));
+        m_log.Problem(QStringLiteral("unknown function %1, dropping input").arg(frame[1]));
         DropUntilSilent();
         return {};
     }
     if (Crc(frame) != 0) {
-        m_log(QStringLiteral("rtu: request with a wrong CRC, dropped"));
+        m_log.Problem(QStringLiteral("request with a wrong CRC, dropped"));
         DropUntilSilent();
         return {};
     }
@@ -206,8 +206,7 @@ void CSimRtuServer::Run()
 
 void CSimRtuServer::Answer(const std::vector<std::uint8_t>& request)
 {
-    if (m_verbose)
-        m_log(QStringLiteral("rtu: request %1").arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size())).toHex(' '))));
+    m_log.Request(request);
     const CFaultPlan::Effects effects = m_faults.NextRequest();
     const std::uint8_t unit = request[0];
     if (effects.silence || effects.close)

@@ -4,6 +4,7 @@
 // against their CRC; a frame that breaks off, or whose CRC is wrong, is dropped and the line
 // is left to fall silent, as a device on a noisy line does.
 
+#include "CSimLog.h"
 #include "CStopEvent.h"
 
 #include "foundation/CFileDescriptor.h"
@@ -11,7 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -21,7 +21,7 @@ class CSimDevice;
 
 class CSimRtuServer {
 public:
-    using Log = std::function<void(const QString&)>;
+    using Log = CSimLog::Sink;
 
     // The CRC of the serial line, computed bit by bit (the client uses the standard's tables):
     // kept apart from the client's on purpose, so that a mistake in one shows against the other.
@@ -58,8 +58,7 @@ private:
 
     CSimDevice& m_device;
     CFaultPlan& m_faults;
-    Log m_log; // problems always, each request when verbose
-    bool m_verbose;
+    CSimLog m_log;
     CFileDescriptor m_line;       // master side, or the device
     CFileDescriptor m_clientSide; // pseudo-terminal only: held open
     CStopEvent m_stop;

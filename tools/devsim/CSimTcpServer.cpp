@@ -42,7 +42,7 @@ bool SendAll(int fd, std::span<const std::uint8_t> bytes)
 
 CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, QString label, CFaultPlan& faults, const QString& host,
                              std::uint16_t port, Log log, bool verbose)
-    : m_device(device), m_number(number), m_label(std::move(label)), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
+    : m_device(device), m_number(number), m_faults(faults), m_log(std::move(log), std::move(label), verbose)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -122,7 +122,7 @@ void CSimTcpServer::AcceptLoop()
         try {
             CNetworkGuard::CheckDestination(reinterpret_cast<sockaddr*>(&peer), length);
         } catch (const CException& refused) {
-            m_log(QStringLiteral("%1: connection refused: %2").arg(m_label, refused.ErrorText()));
+            m_log.Problem(QStringLiteral("connection refused: %1").arg(refused.ErrorText()));
             continue;
         }
         const int on = 1;
@@ -161,15 +161,14 @@ void CSimTcpServer::Serve(int fd)
         // A frame without unit and function, or longer than any, cannot be followed: the
         // stream is lost and so is the connection.
         if (length < 2 || length > kMaximumLength) {
-            m_log(QStringLiteral("%1: request with length %2, closing the connection").arg(m_label).arg(length));
+            m_log.Problem(QStringLiteral("request with length %1, closing the connection").arg(length));
             return;
         }
         std::vector<std::uint8_t> body(length);
         if (!ReadExact(fd, body.data(), body.size()))
             return;
 
-        if (m_verbose)
-            m_log(QStringLiteral("%1: request %2").arg(m_label, QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())).toHex(' '))));
+        m_log.Request(body);
         const CFaultPlan::Effects effects = m_faults.NextRequest(m_number);
         if (effects.close)
             return;
