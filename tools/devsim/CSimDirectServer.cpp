@@ -1,6 +1,7 @@
 #include "CSimDirectServer.h"
 
 #include "CFaultPlan.h"
+#include "CFaultedAnswer.h"
 #include "CSimDevice.h"
 
 #include "foundation/CException.h"
@@ -29,7 +30,6 @@ constexpr std::size_t kDestination = 12;
 constexpr std::size_t kMaximumDatagram = 1024;
 // Bytes an oversized answer carries beyond its data.
 constexpr std::size_t kOversizeTail = 16;
-const std::uint8_t kGarbage[] = {0x00, 0xFF, 0x7E};
 
 CSimDirectServer::Node NodeAt(std::span<const std::uint8_t> frame, std::size_t offset)
 {
@@ -145,13 +145,12 @@ void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr
     if (addressed.empty())
         return;
 
-    const CFaultPlan::Effects effects = m_faults.NextRequest();
-    if (effects.silence || effects.close)
+    const CFaultedAnswer answer(m_faults.NextRequest());
+    if (!answer.Answers() || !answer.WaitDelay(m_stop))
         return;
-    if (effects.delay.count() > 0 && !m_stop.Pause(effects.delay))
-        return;
-    if (effects.garbage)
-        SendTo(kGarbage, sender);
+    if (!answer.Garbage().empty())
+        SendTo(answer.Garbage(), sender);
+    const CFaultPlan::Effects& effects = answer.GetEffects();
 
     const std::uint8_t unit = frame[kHeader];
     const auto request = frame.subspan(kHeader + 1);
@@ -163,15 +162,7 @@ void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr
         answerTo.back() ^= 0xFF;
 
     for (const Member* member : addressed) {
-        std::vector<std::uint8_t> pdu;
-        if (effects.exception)
-            pdu = {static_cast<std::uint8_t>(request[0] | 0x80), *effects.exception};
-        else if (effects.ignoreWrite)
-            pdu = member->device->ProcessIgnoringWrites(request);
-        else
-            pdu = member->device->Process(request);
-        if (effects.shortAnswer && pdu.size() > 1)
-            pdu.pop_back();
+        std::vector<std::uint8_t> pdu = answer.Pdu(*member->device, request);
         if (effects.oversize)
             pdu.insert(pdu.end(), kOversizeTail, 0);
 

@@ -1,6 +1,7 @@
 #include "CSimRtuServer.h"
 
 #include "CFaultPlan.h"
+#include "CFaultedAnswer.h"
 #include "CSimDevice.h"
 
 #include <QFile>
@@ -21,7 +22,6 @@ namespace {
 
 // Bytes of one frame follow each other closely; a longer gap ends the frame.
 constexpr int kFrameGapMs = 50;
-const std::uint8_t kGarbage[] = {0x00, 0xFF, 0x7E};
 
 bool MakeRaw(int fd, speed_t speed)
 {
@@ -207,44 +207,31 @@ void CSimRtuServer::Run()
 void CSimRtuServer::Answer(const std::vector<std::uint8_t>& request)
 {
     m_log.Request(request);
-    const CFaultPlan::Effects effects = m_faults.NextRequest();
+    const CFaultedAnswer answer(m_faults.NextRequest());
     const std::uint8_t unit = request[0];
-    if (effects.silence || effects.close)
+    if (!answer.Answers())
         return;
-    std::vector<std::uint8_t> pdu;
-    if (effects.exception)
-        pdu = {static_cast<std::uint8_t>(request[1] | 0x80), *effects.exception};
-    else if (effects.ignoreWrite)
-        pdu = m_device.ProcessIgnoringWrites(std::span(request).subspan(1));
-    else
-        pdu = m_device.Process(std::span(request).subspan(1));
+    const std::vector<std::uint8_t> pdu = answer.Pdu(m_device, std::span(request).subspan(1));
     // Unit 0 is a broadcast: done, never answered.
     if (unit == 0)
         return;
-    if (effects.shortAnswer && pdu.size() > 1)
-        pdu.pop_back();
 
     std::vector<std::uint8_t> frame{unit};
     frame.insert(frame.end(), pdu.begin(), pdu.end());
     const std::uint16_t crc = Crc(frame);
     frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    if (effects.badCrc)
+    if (answer.GetEffects().badCrc)
         frame.back() ^= 0x5A;
-    if (effects.garbage)
-        frame.insert(frame.begin(), std::begin(kGarbage), std::end(kGarbage));
+    const std::span<const std::uint8_t> garbage = answer.Garbage();
+    frame.insert(frame.begin(), garbage.begin(), garbage.end());
 
-    if (effects.delay.count() > 0 && !m_stop.Pause(effects.delay))
-        return;
-    if (effects.split) {
-        const std::size_t half = frame.size() / 2;
-        Write(std::span(frame).first(half));
-        if (!m_stop.Pause(*effects.split))
-            return;
-        Write(std::span(frame).subspan(half));
-    } else {
-        Write(frame);
-    }
+    // A line has no connection to lose: after a failed write the rest still goes, and the
+    // client finds the bytes missing.
+    answer.Deliver(frame, frame.size() / 2, m_stop, [this](std::span<const std::uint8_t> bytes) {
+        Write(bytes);
+        return true;
+    });
 }
 
 void CSimRtuServer::Write(std::span<const std::uint8_t> bytes)

@@ -1,6 +1,7 @@
 #include "CSimTcpServer.h"
 
 #include "CFaultPlan.h"
+#include "CFaultedAnswer.h"
 #include "CSimDevice.h"
 
 #include "foundation/CException.h"
@@ -23,7 +24,6 @@ namespace {
 
 // Unit identifier and the largest PDU.
 constexpr std::size_t kMaximumLength = 254;
-const std::uint8_t kGarbage[] = {0x00, 0xFF, 0x7E};
 
 bool SendAll(int fd, std::span<const std::uint8_t> bytes)
 {
@@ -169,47 +169,29 @@ void CSimTcpServer::Serve(int fd)
             return;
 
         m_log.Request(body);
-        const CFaultPlan::Effects effects = m_faults.NextRequest(m_number);
+        const CFaultedAnswer answer(m_faults.NextRequest(m_number));
+        const CFaultPlan::Effects& effects = answer.GetEffects();
         if (effects.close)
             return;
-        if (effects.silence)
+        if (!answer.Answers())
             continue;
         const std::uint8_t unit = body[0];
-        std::vector<std::uint8_t> pdu;
-        if (effects.exception)
-            pdu = {static_cast<std::uint8_t>(body[1] | 0x80), *effects.exception};
-        else if (effects.ignoreWrite)
-            pdu = m_device.ProcessIgnoringWrites(std::span(body).subspan(1));
-        else
-            pdu = m_device.Process(std::span(body).subspan(1));
-        if (effects.shortAnswer && pdu.size() > 1)
-            pdu.pop_back();
+        const std::vector<std::uint8_t> pdu = answer.Pdu(m_device, std::span(body).subspan(1));
 
         std::uint16_t id = static_cast<std::uint16_t>((header[0] << 8) | header[1]);
         if (effects.wrongTransactionId)
             --id;
         const std::size_t answerLength = 1 + pdu.size();
-        std::vector<std::uint8_t> frame;
-        if (effects.garbage)
-            frame.assign(std::begin(kGarbage), std::end(kGarbage));
+        const std::span<const std::uint8_t> garbage = answer.Garbage();
+        std::vector<std::uint8_t> frame(garbage.begin(), garbage.end());
         const std::uint8_t mbap[] = {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF), header[2], header[3],
                                      static_cast<std::uint8_t>(answerLength >> 8), static_cast<std::uint8_t>(answerLength & 0xFF), unit};
         frame.insert(frame.end(), std::begin(mbap), std::end(mbap));
         frame.insert(frame.end(), pdu.begin(), pdu.end());
 
-        if (effects.delay.count() > 0 && !m_stop.Pause(effects.delay))
+        // Split: header, unit and function code in the first segment, the rest after the gap.
+        const std::size_t first = std::min<std::size_t>(frame.size(), frame.size() - pdu.size() + 1);
+        if (!answer.Deliver(frame, first, m_stop, [fd](std::span<const std::uint8_t> bytes) { return SendAll(fd, bytes); }))
             return;
-        if (effects.split) {
-            // Header, unit and function code in the first segment, the rest after the gap.
-            const std::size_t first = std::min<std::size_t>(frame.size(), frame.size() - pdu.size() + 1);
-            if (!SendAll(fd, std::span(frame).first(first)))
-                return;
-            if (!m_stop.Pause(*effects.split))
-                return;
-            if (!SendAll(fd, std::span(frame).subspan(first)))
-                return;
-        } else if (!SendAll(fd, frame)) {
-            return;
-        }
     }
 }
