@@ -3,13 +3,13 @@
 #include "CFaultPlan.h"
 #include "CFaultedAnswer.h"
 #include "CSimDevice.h"
+#include "Ipv4Address.h"
 
 #include "foundation/CException.h"
 #include "foundation/CNetworkGuard.h"
 
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -38,32 +38,20 @@ CSimDirectServer::Node NodeAt(std::span<const std::uint8_t> frame, std::size_t o
     return node;
 }
 
-QString Endpoint(const sockaddr_in& address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    return QStringLiteral("%1:%2").arg(QString::fromLatin1(text)).arg(ntohs(address.sin_port));
-}
-
 } // namespace
 
 CSimDirectServer::CSimDirectServer(std::vector<Member> members, CFaultPlan& faults, const QString& host,
                                    std::uint16_t port, Log log, bool verbose)
     : m_members(std::move(members)), m_faults(faults), m_log(std::move(log), QStringLiteral("direct"), verbose)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    const QByteArray hostText = host == QLatin1String("localhost") ? QByteArray("127.0.0.1") : host.toLatin1();
-    if (::inet_pton(AF_INET, hostText.constData(), &address.sin_addr) != 1)
-        throw std::runtime_error("--direct: '" + host.toStdString() + "' is not an IPv4 address");
+    sockaddr_in address = Ipv4Address(host, port, "--direct");
 
     m_socket.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
     socklen_t length = sizeof address;
     if (!m_socket || ::bind(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0
         || ::getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error(std::string("--direct: cannot bind: ") + std::strerror(errno));
-    m_address = Endpoint(address);
+    m_address = EndpointText(address);
 
     m_thread = std::thread([this] { Run(); });
 }
@@ -125,7 +113,7 @@ void CSimDirectServer::Run()
 
 void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr_in& sender)
 {
-    const QString from = Endpoint(sender);
+    const QString from = EndpointText(sender);
     // A Direct frame: protocol FF FF, a length that counts the bytes after the header, and at
     // least a unit identifier and a function code after it.
     if (frame.size() < kHeader + 2 || frame[kProtocol] != 0xFF || frame[kProtocol + 1] != 0xFF

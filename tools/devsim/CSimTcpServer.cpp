@@ -3,11 +3,11 @@
 #include "CFaultPlan.h"
 #include "CFaultedAnswer.h"
 #include "CSimDevice.h"
+#include "Ipv4Address.h"
 
 #include "foundation/CException.h"
 #include "foundation/CNetworkGuard.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -44,12 +44,7 @@ CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, QString label, CFau
                              std::uint16_t port, Log log, bool verbose)
     : m_device(device), m_number(number), m_faults(faults), m_log(std::move(log), std::move(label), verbose)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    const QByteArray hostText = host == QLatin1String("localhost") ? QByteArray("127.0.0.1") : host.toLatin1();
-    if (::inet_pton(AF_INET, hostText.constData(), &address.sin_addr) != 1)
-        throw std::runtime_error("--tcp: '" + host.toStdString() + "' is not an IPv4 address");
+    sockaddr_in address = Ipv4Address(host, port, "--tcp");
 
     m_listener.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int on = 1;
@@ -59,10 +54,8 @@ CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, QString label, CFau
         || ::listen(m_listener.Get(), 8) != 0
         || ::getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error(std::string("--tcp: cannot listen: ") + std::strerror(errno));
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
     m_port = ntohs(address.sin_port);
-    m_address = QStringLiteral("%1:%2").arg(QString::fromLatin1(text)).arg(m_port);
+    m_address = EndpointText(address);
 
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
