@@ -3,7 +3,9 @@
 // the same device over its pseudo-terminal, each fault it can inject, and its command line.
 
 #include "DevsimProcess.h"
+#include "LoopbackSocket.h"
 #include "ModbusTestSupport.h"
+#include "ScriptedDirectPeer.h"
 #include "TestProfile.h"
 
 #include "modbus/CModbusInterface.h"
@@ -12,6 +14,9 @@
 #include "model/CDevType.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
 
 #include <chrono>
 #include <csignal>
@@ -30,6 +35,44 @@ QString DecodeModelText(const std::vector<std::uint16_t>& words)
         bytes.append(char(word >> 8));
     }
     return QString::fromUtf8(bytes.left(bytes.indexOf('\0')));
+}
+
+// Waits up to 10 s for `fd` to have bytes to read.
+bool WaitReadable(int fd)
+{
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, 10000) == 1;
+}
+
+// Sends one register read to the simulator on `transport` ("tcp", "pty" or "direct") as a
+// client would; the client's end, open.
+CFileDescriptor SendRead(DevsimProcess& devsim, const QString& transport)
+{
+    const Bytes read = Hex("01 03 25 80 00 01");
+    const QString endpoint = devsim.Endpoint(transport);
+    EXPECT_FALSE(endpoint.isEmpty()) << devsim.Output().toStdString();
+    if (transport == QLatin1String("pty")) {
+        CFileDescriptor line(::open(endpoint.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        const Bytes frame = WithCrc(read);
+        EXPECT_EQ(::write(line.Get(), frame.data(), frame.size()), ssize_t(frame.size()));
+        return line;
+    }
+    sockaddr_in device{};
+    device.sin_family = AF_INET;
+    device.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    device.sin_port = htons(static_cast<std::uint16_t>(endpoint.section(u':', -1).toUInt()));
+    const auto* to = reinterpret_cast<const sockaddr*>(&device);
+    if (transport == QLatin1String("tcp")) {
+        CFileDescriptor connection(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        EXPECT_EQ(::connect(connection.Get(), to, sizeof device), 0);
+        const Bytes frame = TcpFrame(1, read);
+        EXPECT_EQ(::send(connection.Get(), frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
+        return connection;
+    }
+    LoopbackSocket pc = LoopbackSocket::Bind(SOCK_DGRAM);
+    const Bytes frame = DirectFrame(1, {0x02, 0, 0, 0, 0, 0x0A}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, read);
+    EXPECT_EQ(::sendto(pc.socket.Get(), frame.data(), frame.size(), 0, to, sizeof device), ssize_t(frame.size()));
+    return std::move(pc.socket);
 }
 
 class Devsim : public ::testing::Test {
@@ -217,6 +260,43 @@ TEST_F(Devsim, AClosedConnectionFailsUntilTheClientOpensAgain)
     EXPECT_EQ(ErrorOf([&] { Read(9600, 1); }), TransactionError("ReadHoldingRegister", 9601, 1, Detail("mbio.timeout")));
     client.Open();
     EXPECT_EQ(Read(9600, 1), std::vector<std::uint16_t>{6001});
+}
+
+// An answer held back on purpose, late or split with a long gap, does not hold up the end: a
+// stop cuts the wait short on every transport, and the simulator exits at once and cleanly.
+TEST_F(Devsim, AStopCutsShortAnAnswerHeldBackOnPurpose)
+{
+    struct Row {
+        const char* transport;
+        const char* label; // of its request lines
+        const char* fault;
+        bool firstPiece; // the wait is between the pieces: the first one comes before it
+    };
+    const Row rows[] = {
+        {"tcp", "tcp", "delay:600000", false},
+        {"tcp", "tcp", "split:600000", true},
+        {"pty", "rtu", "delay:600000", false},
+        {"pty", "rtu", "split:600000", true},
+        {"direct", "direct", "delay:600000", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.transport) + " " + row.fault);
+        const QString transport = QString::fromLatin1(row.transport);
+        QStringList arguments{QStringLiteral("--") + transport};
+        if (transport != QLatin1String("pty"))
+            arguments << QStringLiteral("127.0.0.1:0");
+        DevsimProcess devsim(arguments + QStringList{"--verbose", "--fault", row.fault});
+        const CFileDescriptor client = SendRead(devsim, transport);
+        ASSERT_FALSE(devsim.WaitForLine(QRegularExpression(QStringLiteral("%1: request .*(01 03 25 80 00 01)$").arg(row.label))).isEmpty())
+            << devsim.Output().toStdString();
+        if (row.firstPiece) {
+            ASSERT_TRUE(WaitReadable(client.Get()));
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(devsim.Stop(), 0) << devsim.Output().toStdString();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    }
 }
 
 TEST_F(Devsim, TheCommandLineIsCheckedAndDocumented)

@@ -12,11 +12,6 @@ constexpr std::uint8_t kIllegalFunction = 0x01;
 constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
 
-std::vector<std::uint8_t> Exception(std::uint8_t function, std::uint8_t code)
-{
-    return {static_cast<std::uint8_t>(function | 0x80), code};
-}
-
 std::uint16_t Word(std::span<const std::uint8_t> data, std::size_t at)
 {
     return static_cast<std::uint16_t>((data[at] << 8) | data[at + 1]);
@@ -102,10 +97,15 @@ void CSimDevice::SetHolding(std::uint16_t address, std::uint16_t value)
     m_store.SetHolding(address, value);
 }
 
+std::vector<std::uint8_t> CSimDevice::ExceptionAnswer(std::uint8_t function, std::uint8_t code)
+{
+    return {static_cast<std::uint8_t>(function | 0x80), code};
+}
+
 std::vector<std::uint8_t> CSimDevice::Process(std::span<const std::uint8_t> request)
 {
     if (request.empty())
-        return Exception(0, kIllegalFunction);
+        return ExceptionAnswer(0, kIllegalFunction);
     const std::uint8_t function = request[0];
     const auto data = request.subspan(1);
     std::lock_guard lock(m_guard);
@@ -125,7 +125,7 @@ std::vector<std::uint8_t> CSimDevice::Process(std::span<const std::uint8_t> requ
     case 0x10:
         return WriteRegisters(data);
     default:
-        return Exception(function, kIllegalFunction);
+        return ExceptionAnswer(function, kIllegalFunction);
     }
 }
 
@@ -140,14 +140,14 @@ std::vector<std::uint8_t> CSimDevice::ProcessIgnoringWrites(std::span<const std:
 std::vector<std::uint8_t> CSimDevice::ReadBits(std::uint8_t function, std::span<const std::uint8_t> data)
 {
     if (data.size() != 4)
-        return Exception(function, kIllegalValue);
+        return ExceptionAnswer(function, kIllegalValue);
     const std::uint16_t address = Word(data, 0);
     const std::uint16_t count = Word(data, 2);
     // At most 2000 bits: the byte count of the answer is one byte.
     if (count < 1 || count > 2000)
-        return Exception(function, kIllegalValue);
+        return ExceptionAnswer(function, kIllegalValue);
     if (BeyondEnd(address, count))
-        return Exception(function, kIllegalAddress);
+        return ExceptionAnswer(function, kIllegalAddress);
     std::vector<std::uint8_t> answer{function, static_cast<std::uint8_t>((count + 7) / 8)};
     answer.resize(2 + answer[1], 0);
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -162,14 +162,14 @@ std::vector<std::uint8_t> CSimDevice::ReadBits(std::uint8_t function, std::span<
 std::vector<std::uint8_t> CSimDevice::ReadRegisters(std::uint8_t function, std::span<const std::uint8_t> data)
 {
     if (data.size() != 4)
-        return Exception(function, kIllegalValue);
+        return ExceptionAnswer(function, kIllegalValue);
     const std::uint16_t address = Word(data, 0);
     const std::uint16_t count = Word(data, 2);
     // At most 125 registers: the byte count of the answer is one byte.
     if (count < 1 || count > 125)
-        return Exception(function, kIllegalValue);
+        return ExceptionAnswer(function, kIllegalValue);
     if (BeyondEnd(address, count))
-        return Exception(function, kIllegalAddress);
+        return ExceptionAnswer(function, kIllegalAddress);
     std::vector<std::uint8_t> answer{function, static_cast<std::uint8_t>(2 * count)};
     for (std::uint16_t i = 0; i < count; ++i)
         PushWord(answer, m_store.Holding(static_cast<std::uint16_t>(address + i)));
@@ -192,10 +192,10 @@ void CSimDevice::AddSweep(const CRegisterSweep& sweep)
 std::vector<std::uint8_t> CSimDevice::WriteCoil(std::span<const std::uint8_t> data)
 {
     if (data.size() != 4)
-        return Exception(0x05, kIllegalValue);
+        return ExceptionAnswer(0x05, kIllegalValue);
     const std::uint16_t value = Word(data, 2);
     if (value != 0xFF00 && value != 0x0000)
-        return Exception(0x05, kIllegalValue);
+        return ExceptionAnswer(0x05, kIllegalValue);
     m_store.SetCoil(Word(data, 0), value == 0xFF00);
     std::vector<std::uint8_t> answer{0x05};
     answer.insert(answer.end(), data.begin(), data.end());
@@ -205,7 +205,7 @@ std::vector<std::uint8_t> CSimDevice::WriteCoil(std::span<const std::uint8_t> da
 std::vector<std::uint8_t> CSimDevice::WriteRegister(std::span<const std::uint8_t> data)
 {
     if (data.size() != 4)
-        return Exception(0x06, kIllegalValue);
+        return ExceptionAnswer(0x06, kIllegalValue);
     m_store.SetHolding(Word(data, 0), Word(data, 2));
     std::vector<std::uint8_t> answer{0x06};
     answer.insert(answer.end(), data.begin(), data.end());
@@ -215,13 +215,13 @@ std::vector<std::uint8_t> CSimDevice::WriteRegister(std::span<const std::uint8_t
 std::vector<std::uint8_t> CSimDevice::WriteCoils(std::span<const std::uint8_t> data)
 {
     if (data.size() < 5)
-        return Exception(0x0F, kIllegalValue);
+        return ExceptionAnswer(0x0F, kIllegalValue);
     const std::uint16_t address = Word(data, 0);
     const std::uint16_t count = Word(data, 2);
     if (count < 1 || count > 1968 || data[4] != (count + 7) / 8 || data.size() != 5u + data[4])
-        return Exception(0x0F, kIllegalValue);
+        return ExceptionAnswer(0x0F, kIllegalValue);
     if (BeyondEnd(address, count))
-        return Exception(0x0F, kIllegalAddress);
+        return ExceptionAnswer(0x0F, kIllegalAddress);
     for (std::uint16_t i = 0; i < count; ++i)
         m_store.SetCoil(static_cast<std::uint16_t>(address + i), (data[5 + i / 8] >> (i % 8)) & 1);
     std::vector<std::uint8_t> answer{0x0F};
@@ -232,13 +232,13 @@ std::vector<std::uint8_t> CSimDevice::WriteCoils(std::span<const std::uint8_t> d
 std::vector<std::uint8_t> CSimDevice::WriteRegisters(std::span<const std::uint8_t> data)
 {
     if (data.size() < 5)
-        return Exception(0x10, kIllegalValue);
+        return ExceptionAnswer(0x10, kIllegalValue);
     const std::uint16_t address = Word(data, 0);
     const std::uint16_t count = Word(data, 2);
     if (count < 1 || count > 123 || data[4] != 2 * count || data.size() != 5u + data[4])
-        return Exception(0x10, kIllegalValue);
+        return ExceptionAnswer(0x10, kIllegalValue);
     if (BeyondEnd(address, count))
-        return Exception(0x10, kIllegalAddress);
+        return ExceptionAnswer(0x10, kIllegalAddress);
     for (std::uint16_t i = 0; i < count; ++i)
         m_store.SetHolding(static_cast<std::uint16_t>(address + i), Word(data, 5 + 2 * i));
     std::vector<std::uint8_t> answer{0x10};

@@ -38,6 +38,9 @@ public:
     bool HasModel() const { return m_hasModel; }
     QString ModelName() const { return m_modelName; }
 
+    // The exception answer PDU to a request with `function`.
+    static std::vector<std::uint8_t> ExceptionAnswer(std::uint8_t function, std::uint8_t code);
+
     // The answer PDU to a request PDU; an exception answer for what the device cannot do.
     std::vector<std::uint8_t> Process(std::span<const std::uint8_t> request);
     // The same, except that a register write (function 16) is answered as done without being

@@ -1,18 +1,17 @@
 #include "CSimDirectServer.h"
 
 #include "CFaultPlan.h"
+#include "CFaultedAnswer.h"
 #include "CSimDevice.h"
+#include "Ipv4Address.h"
 
 #include "foundation/CException.h"
 #include "foundation/CNetworkGuard.h"
 
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,7 +30,6 @@ constexpr std::size_t kDestination = 12;
 constexpr std::size_t kMaximumDatagram = 1024;
 // Bytes an oversized answer carries beyond its data.
 constexpr std::size_t kOversizeTail = 16;
-const std::uint8_t kGarbage[] = {0x00, 0xFF, 0x7E};
 
 CSimDirectServer::Node NodeAt(std::span<const std::uint8_t> frame, std::size_t offset)
 {
@@ -40,46 +38,27 @@ CSimDirectServer::Node NodeAt(std::span<const std::uint8_t> frame, std::size_t o
     return node;
 }
 
-QString Hex(std::span<const std::uint8_t> bytes)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex(' '));
-}
-
-QString Endpoint(const sockaddr_in& address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    return QStringLiteral("%1:%2").arg(QString::fromLatin1(text)).arg(ntohs(address.sin_port));
-}
-
 } // namespace
 
 CSimDirectServer::CSimDirectServer(std::vector<Member> members, CFaultPlan& faults, const QString& host,
                                    std::uint16_t port, Log log, bool verbose)
-    : m_members(std::move(members)), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
+    : m_members(std::move(members)), m_faults(faults), m_log(std::move(log), QStringLiteral("direct"), verbose)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    const QByteArray hostText = host == QLatin1String("localhost") ? QByteArray("127.0.0.1") : host.toLatin1();
-    if (::inet_pton(AF_INET, hostText.constData(), &address.sin_addr) != 1)
-        throw std::runtime_error("--direct: '" + host.toStdString() + "' is not an IPv4 address");
+    sockaddr_in address = Ipv4Address(host, port, "--direct");
 
     m_socket.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
     socklen_t length = sizeof address;
     if (!m_socket || ::bind(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0
         || ::getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error(std::string("--direct: cannot bind: ") + std::strerror(errno));
-    m_address = Endpoint(address);
+    m_address = EndpointText(address);
 
-    m_stop.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_thread = std::thread([this] { Run(); });
 }
 
 CSimDirectServer::~CSimDirectServer()
 {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_stop.Get(), &one, sizeof one);
+    m_stop.Raise();
     m_thread.join();
 }
 
@@ -110,17 +89,11 @@ CSimDirectServer::Node CSimDirectServer::NextNode(Node node, unsigned steps)
     return node;
 }
 
-bool CSimDirectServer::Pause(std::chrono::milliseconds time) const
-{
-    pollfd stop{m_stop.Get(), POLLIN, 0};
-    return ::poll(&stop, 1, static_cast<int>(time.count())) == 0;
-}
-
 void CSimDirectServer::Run()
 {
     std::vector<std::uint8_t> buffer(kMaximumDatagram);
     for (;;) {
-        pollfd fds[] = {{m_socket.Get(), POLLIN, 0}, {m_stop.Get(), POLLIN, 0}};
+        pollfd fds[] = {{m_socket.Get(), POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -140,19 +113,17 @@ void CSimDirectServer::Run()
 
 void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr_in& sender)
 {
-    const QString from = Endpoint(sender);
+    const QString from = EndpointText(sender);
     // A Direct frame: protocol FF FF, a length that counts the bytes after the header, and at
     // least a unit identifier and a function code after it.
     if (frame.size() < kHeader + 2 || frame[kProtocol] != 0xFF || frame[kProtocol + 1] != 0xFF
         || frame[kLength] != 0 || frame[kLength + 1] != frame.size() - kHeader) {
-        m_log(QStringLiteral("direct: not a request from %1: %2").arg(from, Hex(frame)));
+        m_log.Problem(QStringLiteral("not a request from %1: %2").arg(from, CSimLog::Hex(frame)));
         return;
     }
     const Node source = NodeAt(frame, kSource);
     const Node destination = NodeAt(frame, kDestination);
-    if (m_verbose)
-        m_log(QStringLiteral("direct: request from %1 node %2 for %3: %4")
-                  .arg(from, NodeText(source), NodeText(destination), Hex(frame.subspan(kHeader))));
+    m_log.Request(frame.subspan(kHeader), QStringLiteral("from %1 node %2 for %3").arg(from, NodeText(source), NodeText(destination)));
 
     std::vector<const Member*> addressed;
     const bool everyone = std::all_of(destination.begin(), destination.end(), [](std::uint8_t b) { return b == 0xFF; });
@@ -162,13 +133,12 @@ void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr
     if (addressed.empty())
         return;
 
-    const CFaultPlan::Effects effects = m_faults.NextRequest();
-    if (effects.silence || effects.close)
+    const CFaultedAnswer answer(m_faults.NextRequest());
+    if (!answer.Answers() || !answer.WaitDelay(m_stop))
         return;
-    if (effects.delay.count() > 0 && !Pause(effects.delay))
-        return;
-    if (effects.garbage)
-        SendTo(kGarbage, sender);
+    if (!answer.Garbage().empty())
+        SendTo(answer.Garbage(), sender);
+    const CFaultPlan::Effects& effects = answer.GetEffects();
 
     const std::uint8_t unit = frame[kHeader];
     const auto request = frame.subspan(kHeader + 1);
@@ -180,15 +150,7 @@ void CSimDirectServer::Serve(std::span<const std::uint8_t> frame, const sockaddr
         answerTo.back() ^= 0xFF;
 
     for (const Member* member : addressed) {
-        std::vector<std::uint8_t> pdu;
-        if (effects.exception)
-            pdu = {static_cast<std::uint8_t>(request[0] | 0x80), *effects.exception};
-        else if (effects.ignoreWrite)
-            pdu = member->device->ProcessIgnoringWrites(request);
-        else
-            pdu = member->device->Process(request);
-        if (effects.shortAnswer && pdu.size() > 1)
-            pdu.pop_back();
+        std::vector<std::uint8_t> pdu = answer.Pdu(*member->device, request);
         if (effects.oversize)
             pdu.insert(pdu.end(), kOversizeTail, 0);
 
@@ -210,6 +172,6 @@ void CSimDirectServer::SendTo(std::span<const std::uint8_t> datagram, const sock
     try {
         CNetworkGuard::SendTo(m_socket.Get(), datagram, 0, reinterpret_cast<const sockaddr*>(&sender), sizeof sender);
     } catch (const CException& refused) {
-        m_log(QStringLiteral("direct: answer refused: %1").arg(refused.ErrorText()));
+        m_log.Problem(QStringLiteral("answer refused: %1").arg(refused.ErrorText()));
     }
 }

@@ -7,13 +7,15 @@
 // The framing here is the simulator's own code, apart from the client's, so that a mistake in
 // one shows against the other.
 
+#include "CSimLog.h"
+#include "CStopEvent.h"
+
 #include "foundation/CFileDescriptor.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -25,7 +27,7 @@ class CSimDevice;
 
 class CSimDirectServer {
 public:
-    using Log = std::function<void(const QString&)>;
+    using Log = CSimLog::Sink;
     using Node = std::array<std::uint8_t, 6>;
 
     struct Member {
@@ -55,15 +57,12 @@ private:
     void Run();
     void Serve(std::span<const std::uint8_t> frame, const sockaddr_in& sender);
     void SendTo(std::span<const std::uint8_t> datagram, const sockaddr_in& sender);
-    // Waits `time` unless the server stops first; false when it stops.
-    bool Pause(std::chrono::milliseconds time) const;
 
     std::vector<Member> m_members;
     CFaultPlan& m_faults;
-    Log m_log;
-    bool m_verbose;
+    CSimLog m_log;
     CFileDescriptor m_socket;
-    CFileDescriptor m_stop;
+    CStopEvent m_stop;
     QString m_address;
     std::thread m_thread;
 };

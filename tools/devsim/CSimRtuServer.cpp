@@ -1,6 +1,7 @@
 #include "CSimRtuServer.h"
 
 #include "CFaultPlan.h"
+#include "CFaultedAnswer.h"
 #include "CSimDevice.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,7 +22,6 @@ namespace {
 
 // Bytes of one frame follow each other closely; a longer gap ends the frame.
 constexpr int kFrameGapMs = 50;
-const std::uint8_t kGarbage[] = {0x00, 0xFF, 0x7E};
 
 bool MakeRaw(int fd, speed_t speed)
 {
@@ -69,7 +68,7 @@ std::uint16_t CSimRtuServer::Crc(std::span<const std::uint8_t> bytes)
 }
 
 CSimRtuServer::CSimRtuServer(CSimDevice& device, CFaultPlan& faults, Log log, bool verbose)
-    : m_device(device), m_faults(faults), m_log(std::move(log)), m_verbose(verbose), m_stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : m_device(device), m_faults(faults), m_log(std::move(log), QStringLiteral("rtu"), verbose)
 {
 }
 
@@ -110,16 +109,9 @@ std::unique_ptr<CSimRtuServer> CSimRtuServer::OnTty(CSimDevice& device, CFaultPl
 
 CSimRtuServer::~CSimRtuServer()
 {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_stop.Get(), &one, sizeof one);
+    m_stop.Raise();
     if (m_thread.joinable())
         m_thread.join();
-}
-
-bool CSimRtuServer::Sleep(int milliseconds)
-{
-    pollfd stop{m_stop.Get(), POLLIN, 0};
-    return ::poll(&stop, 1, milliseconds) == 0;
 }
 
 bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t count, int firstWait, bool& stopped)
@@ -129,7 +121,7 @@ bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t coun
     std::size_t got = 0;
     while (got < count) {
         const int wait = got == 0 ? firstWait : kFrameGapMs;
-        std::array<pollfd, 2> fds{{{m_line.Get(), POLLIN, 0}, {m_stop.Get(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{m_line.Get(), POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}}};
         const int ready = ::poll(fds.data(), fds.size(), wait);
         if (ready < 0 && errno == EINTR)
             continue;
@@ -141,13 +133,13 @@ bool CSimRtuServer::ReadBytes(std::vector<std::uint8_t>& frame, std::size_t coun
             return false;
         if (!(fds[0].revents & POLLIN)) {
             // The other side is gone for now (a device without a reader): wait, do not spin.
-            Sleep(kFrameGapMs);
+            m_stop.Pause(std::chrono::milliseconds(kFrameGapMs));
             return false;
         }
         std::array<std::uint8_t, 256> chunk{};
         const ssize_t n = ::read(m_line.Get(), chunk.data(), std::min(count - got, chunk.size()));
         if (n <= 0) {
-            Sleep(kFrameGapMs);
+            m_stop.Pause(std::chrono::milliseconds(kFrameGapMs));
             return false;
         }
         frame.insert(frame.end(), chunk.begin(), chunk.begin() + n);
@@ -187,12 +179,12 @@ std::vector<std::uint8_t> CSimRtuServer::ReadRequest(bool& stopped)
         break;
     default:
         // Unknown layout: the rest of this frame cannot be told from the next one.
-        m_log(QStringLiteral("rtu: unknown function %1, dropping input").arg(frame[1]));
+        m_log.Problem(QStringLiteral("unknown function %1, dropping input").arg(frame[1]));
         DropUntilSilent();
         return {};
     }
     if (Crc(frame) != 0) {
-        m_log(QStringLiteral("rtu: request with a wrong CRC, dropped"));
+        m_log.Problem(QStringLiteral("request with a wrong CRC, dropped"));
         DropUntilSilent();
         return {};
     }
@@ -214,46 +206,32 @@ void CSimRtuServer::Run()
 
 void CSimRtuServer::Answer(const std::vector<std::uint8_t>& request)
 {
-    if (m_verbose)
-        m_log(QStringLiteral("rtu: request %1").arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(request.data()), qsizetype(request.size())).toHex(' '))));
-    const CFaultPlan::Effects effects = m_faults.NextRequest();
+    m_log.Request(request);
+    const CFaultedAnswer answer(m_faults.NextRequest());
     const std::uint8_t unit = request[0];
-    if (effects.silence || effects.close)
+    if (!answer.Answers())
         return;
-    std::vector<std::uint8_t> pdu;
-    if (effects.exception)
-        pdu = {static_cast<std::uint8_t>(request[1] | 0x80), *effects.exception};
-    else if (effects.ignoreWrite)
-        pdu = m_device.ProcessIgnoringWrites(std::span(request).subspan(1));
-    else
-        pdu = m_device.Process(std::span(request).subspan(1));
+    const std::vector<std::uint8_t> pdu = answer.Pdu(m_device, std::span(request).subspan(1));
     // Unit 0 is a broadcast: done, never answered.
     if (unit == 0)
         return;
-    if (effects.shortAnswer && pdu.size() > 1)
-        pdu.pop_back();
 
     std::vector<std::uint8_t> frame{unit};
     frame.insert(frame.end(), pdu.begin(), pdu.end());
     const std::uint16_t crc = Crc(frame);
     frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
     frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-    if (effects.badCrc)
+    if (answer.GetEffects().badCrc)
         frame.back() ^= 0x5A;
-    if (effects.garbage)
-        frame.insert(frame.begin(), std::begin(kGarbage), std::end(kGarbage));
+    const std::span<const std::uint8_t> garbage = answer.Garbage();
+    frame.insert(frame.begin(), garbage.begin(), garbage.end());
 
-    if (effects.delay.count() > 0 && !Sleep(static_cast<int>(effects.delay.count())))
-        return;
-    if (effects.split) {
-        const std::size_t half = frame.size() / 2;
-        Write(std::span(frame).first(half));
-        if (!Sleep(static_cast<int>(effects.split->count())))
-            return;
-        Write(std::span(frame).subspan(half));
-    } else {
-        Write(frame);
-    }
+    // A line has no connection to lose: after a failed write the rest still goes, and the
+    // client finds the bytes missing.
+    answer.Deliver(frame, frame.size() / 2, m_stop, [this](std::span<const std::uint8_t> bytes) {
+        Write(bytes);
+        return true;
+    });
 }
 
 void CSimRtuServer::Write(std::span<const std::uint8_t> bytes)

@@ -4,12 +4,14 @@
 // against their CRC; a frame that breaks off, or whose CRC is wrong, is dropped and the line
 // is left to fall silent, as a device on a noisy line does.
 
+#include "CSimLog.h"
+#include "CStopEvent.h"
+
 #include "foundation/CFileDescriptor.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -19,7 +21,7 @@ class CSimDevice;
 
 class CSimRtuServer {
 public:
-    using Log = std::function<void(const QString&)>;
+    using Log = CSimLog::Sink;
 
     // The CRC of the serial line, computed bit by bit (the client uses the standard's tables):
     // kept apart from the client's on purpose, so that a mistake in one shows against the other.
@@ -53,15 +55,13 @@ private:
     void DropUntilSilent();
     void Answer(const std::vector<std::uint8_t>& request);
     void Write(std::span<const std::uint8_t> bytes);
-    bool Sleep(int milliseconds);
 
     CSimDevice& m_device;
     CFaultPlan& m_faults;
-    Log m_log; // problems always, each request when verbose
-    bool m_verbose;
+    CSimLog m_log;
     CFileDescriptor m_line;       // master side, or the device
     CFileDescriptor m_clientSide; // pseudo-terminal only: held open
-    CFileDescriptor m_stop;
+    CStopEvent m_stop;
     QString m_path;
     std::thread m_thread;
 };

@@ -1,16 +1,16 @@
 #include "CSimTcpServer.h"
 
 #include "CFaultPlan.h"
+#include "CFaultedAnswer.h"
 #include "CSimDevice.h"
+#include "Ipv4Address.h"
 
 #include "foundation/CException.h"
 #include "foundation/CNetworkGuard.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,7 +24,6 @@ namespace {
 
 // Unit identifier and the largest PDU.
 constexpr std::size_t kMaximumLength = 254;
-const std::uint8_t kGarbage[] = {0x00, 0xFF, 0x7E};
 
 bool SendAll(int fd, std::span<const std::uint8_t> bytes)
 {
@@ -43,14 +42,9 @@ bool SendAll(int fd, std::span<const std::uint8_t> bytes)
 
 CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, QString label, CFaultPlan& faults, const QString& host,
                              std::uint16_t port, Log log, bool verbose)
-    : m_device(device), m_number(number), m_label(std::move(label)), m_faults(faults), m_log(std::move(log)), m_verbose(verbose)
+    : m_device(device), m_number(number), m_faults(faults), m_log(std::move(log), std::move(label), verbose)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    const QByteArray hostText = host == QLatin1String("localhost") ? QByteArray("127.0.0.1") : host.toLatin1();
-    if (::inet_pton(AF_INET, hostText.constData(), &address.sin_addr) != 1)
-        throw std::runtime_error("--tcp: '" + host.toStdString() + "' is not an IPv4 address");
+    sockaddr_in address = Ipv4Address(host, port, "--tcp");
 
     m_listener.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int on = 1;
@@ -60,20 +54,16 @@ CSimTcpServer::CSimTcpServer(CSimDevice& device, int number, QString label, CFau
         || ::listen(m_listener.Get(), 8) != 0
         || ::getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error(std::string("--tcp: cannot listen: ") + std::strerror(errno));
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
     m_port = ntohs(address.sin_port);
-    m_address = QStringLiteral("%1:%2").arg(QString::fromLatin1(text)).arg(m_port);
+    m_address = EndpointText(address);
 
-    m_stop.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
 CSimTcpServer::~CSimTcpServer()
 {
-    // The event stays readable: every thread polling it sees the stop.
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(m_stop.Get(), &one, sizeof one);
+    // Every thread polling the event sees the stop.
+    m_stop.Raise();
     m_acceptThread.join();
     std::lock_guard lock(m_guard);
     for (Connection& connection : m_connections)
@@ -88,7 +78,7 @@ QString CSimTcpServer::Address() const
 bool CSimTcpServer::WaitReadable(int fd) const
 {
     for (;;) {
-        std::array<pollfd, 2> fds{{{fd, POLLIN, 0}, {m_stop.Get(), POLLIN, 0}}};
+        std::array<pollfd, 2> fds{{{fd, POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -125,7 +115,7 @@ void CSimTcpServer::AcceptLoop()
         try {
             CNetworkGuard::CheckDestination(reinterpret_cast<sockaddr*>(&peer), length);
         } catch (const CException& refused) {
-            m_log(QStringLiteral("%1: connection refused: %2").arg(m_label, refused.ErrorText()));
+            m_log.Problem(QStringLiteral("connection refused: %1").arg(refused.ErrorText()));
             continue;
         }
         const int on = 1;
@@ -164,60 +154,37 @@ void CSimTcpServer::Serve(int fd)
         // A frame without unit and function, or longer than any, cannot be followed: the
         // stream is lost and so is the connection.
         if (length < 2 || length > kMaximumLength) {
-            m_log(QStringLiteral("%1: request with length %2, closing the connection").arg(m_label).arg(length));
+            m_log.Problem(QStringLiteral("request with length %1, closing the connection").arg(length));
             return;
         }
         std::vector<std::uint8_t> body(length);
         if (!ReadExact(fd, body.data(), body.size()))
             return;
 
-        if (m_verbose)
-            m_log(QStringLiteral("%1: request %2").arg(m_label, QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(body.data()), qsizetype(body.size())).toHex(' '))));
-        const CFaultPlan::Effects effects = m_faults.NextRequest(m_number);
+        m_log.Request(body);
+        const CFaultedAnswer answer(m_faults.NextRequest(m_number));
+        const CFaultPlan::Effects& effects = answer.GetEffects();
         if (effects.close)
             return;
-        if (effects.silence)
+        if (!answer.Answers())
             continue;
         const std::uint8_t unit = body[0];
-        std::vector<std::uint8_t> pdu;
-        if (effects.exception)
-            pdu = {static_cast<std::uint8_t>(body[1] | 0x80), *effects.exception};
-        else if (effects.ignoreWrite)
-            pdu = m_device.ProcessIgnoringWrites(std::span(body).subspan(1));
-        else
-            pdu = m_device.Process(std::span(body).subspan(1));
-        if (effects.shortAnswer && pdu.size() > 1)
-            pdu.pop_back();
+        const std::vector<std::uint8_t> pdu = answer.Pdu(m_device, std::span(body).subspan(1));
 
         std::uint16_t id = static_cast<std::uint16_t>((header[0] << 8) | header[1]);
         if (effects.wrongTransactionId)
             --id;
         const std::size_t answerLength = 1 + pdu.size();
-        std::vector<std::uint8_t> frame;
-        if (effects.garbage)
-            frame.assign(std::begin(kGarbage), std::end(kGarbage));
+        const std::span<const std::uint8_t> garbage = answer.Garbage();
+        std::vector<std::uint8_t> frame(garbage.begin(), garbage.end());
         const std::uint8_t mbap[] = {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF), header[2], header[3],
                                      static_cast<std::uint8_t>(answerLength >> 8), static_cast<std::uint8_t>(answerLength & 0xFF), unit};
         frame.insert(frame.end(), std::begin(mbap), std::end(mbap));
         frame.insert(frame.end(), pdu.begin(), pdu.end());
 
-        if (effects.delay.count() > 0) {
-            pollfd stop{m_stop.Get(), POLLIN, 0};
-            if (::poll(&stop, 1, static_cast<int>(effects.delay.count())) != 0)
-                return;
-        }
-        if (effects.split) {
-            // Header, unit and function code in the first segment, the rest after the gap.
-            const std::size_t first = std::min<std::size_t>(frame.size(), frame.size() - pdu.size() + 1);
-            if (!SendAll(fd, std::span(frame).first(first)))
-                return;
-            pollfd stop{m_stop.Get(), POLLIN, 0};
-            if (::poll(&stop, 1, static_cast<int>(effects.split->count())) != 0)
-                return;
-            if (!SendAll(fd, std::span(frame).subspan(first)))
-                return;
-        } else if (!SendAll(fd, frame)) {
+        // Split: header, unit and function code in the first segment, the rest after the gap.
+        const std::size_t first = std::min<std::size_t>(frame.size(), frame.size() - pdu.size() + 1);
+        if (!answer.Deliver(frame, first, m_stop, [fd](std::span<const std::uint8_t> bytes) { return SendAll(fd, bytes); }))
             return;
-        }
     }
 }

@@ -2,13 +2,15 @@
 // Modbus TCP, server side: listens on one IPv4 address, serves every connection on a thread of
 // its own, and reads each request in stages (the MBAP header, then the length it announces).
 
+#include "CSimLog.h"
+#include "CStopEvent.h"
+
 #include "foundation/CFileDescriptor.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -19,7 +21,7 @@ class CSimDevice;
 
 class CSimTcpServer {
 public:
-    using Log = std::function<void(const QString&)>;
+    using Log = CSimLog::Sink;
 
     // Binds and listens; port 0 lets the system choose. `number` is the device's place in a
     // crowd (from 1), for the faults aimed at one device; `label` starts its report lines.
@@ -50,12 +52,10 @@ private:
 
     CSimDevice& m_device;
     int m_number;
-    QString m_label;
     CFaultPlan& m_faults;
-    Log m_log; // problems always, each request when verbose
-    bool m_verbose;
+    CSimLog m_log;
     CFileDescriptor m_listener;
-    CFileDescriptor m_stop;
+    CStopEvent m_stop;
     QString m_address;
     std::uint16_t m_port = 0;
     std::mutex m_guard;

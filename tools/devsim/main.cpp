@@ -169,6 +169,24 @@ void Parse(const QCoreApplication& app, Options& options)
         throw std::runtime_error("nothing to serve: give --tcp, --pty, --tty or --direct (see --help)");
 }
 
+struct HostPort {
+    QString host;
+    std::uint16_t port = 0;
+};
+
+// HOST:PORT, split at the last colon. Without a colon the whole text is the port and the host
+// is `defaultHost`, where the option has one; an empty `defaultHost` makes the host required.
+// Throws std::runtime_error(`usage`) when the text is neither.
+HostPort ParseHostPort(const QString& text, const QString& defaultHost, const char* usage)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok);
+    if (colon == 0 || (colon < 0 && defaultHost.isEmpty()) || !ok || port > 0xFFFF)
+        throw std::runtime_error(usage);
+    return {colon < 0 ? defaultHost : text.left(colon), static_cast<std::uint16_t>(port)};
+}
+
 // One TCP server per device, on consecutive ports from `port`. With port 0 the system picks the
 // first; when a port after it is taken, the whole row is tried again elsewhere.
 std::vector<std::unique_ptr<CSimTcpServer>> ServeTcp(const std::vector<std::unique_ptr<CSimDevice>>& devices,
@@ -236,29 +254,20 @@ int main(int argc, char** argv)
     std::unique_ptr<CSimDirectServer> directServer;
     try {
         if (!options.tcp.isEmpty()) {
-            const qsizetype colon = options.tcp.lastIndexOf(u':');
-            bool ok = false;
-            const uint port = options.tcp.mid(colon + 1).toUInt(&ok);
-            if (colon <= 0 || !ok || port > 0xFFFF)
-                throw std::runtime_error("--tcp: HOST:PORT, as in 127.0.0.1:5020");
-            tcpServers = ServeTcp(devices, options, options.tcp.left(colon), static_cast<std::uint16_t>(port));
+            const HostPort at = ParseHostPort(options.tcp, {}, "--tcp: HOST:PORT, as in 127.0.0.1:5020");
+            tcpServers = ServeTcp(devices, options, at.host, at.port);
         }
         if (options.pty)
             ptyServer = CSimRtuServer::OnNewPty(device, options.faults, Log, options.verbose);
         if (!options.tty.isEmpty())
             ttyServer = CSimRtuServer::OnTty(device, options.faults, options.tty, options.baud, Log, options.verbose);
         if (!options.direct.isEmpty()) {
-            const qsizetype colon = options.direct.lastIndexOf(u':');
-            bool ok = false;
-            const uint port = options.direct.mid(colon + 1).toUInt(&ok);
-            if (colon == 0 || !ok || port > 0xFFFF)
-                throw std::runtime_error("--direct: [HOST:]PORT, as in 502 or 127.0.0.1:0");
-            const QString host = colon < 0 ? QStringLiteral("0.0.0.0") : options.direct.left(colon);
+            const HostPort at = ParseHostPort(options.direct, QStringLiteral("0.0.0.0"), "--direct: [HOST:]PORT, as in 502 or 127.0.0.1:0");
             std::vector<CSimDirectServer::Member> members;
             for (std::size_t i = 0; i < devices.size(); ++i)
                 members.push_back({CSimDirectServer::NextNode(options.mac, static_cast<unsigned>(i)), devices[i].get()});
-            directServer = std::make_unique<CSimDirectServer>(std::move(members), options.faults, host,
-                                                              static_cast<std::uint16_t>(port), Log, options.verbose);
+            directServer = std::make_unique<CSimDirectServer>(std::move(members), options.faults, at.host, at.port, Log,
+                                                              options.verbose);
         }
     } catch (const std::exception& error) {
         Log(QString::fromUtf8(error.what()));
