@@ -222,6 +222,7 @@ std::vector<std::uint8_t> CModbusInterface::Transact(const CModbusRequest& reque
     m_cancel = false;
     m_cancelEvent.Reset();
     for (int failures = 0;;) {
+        m_lastAttemptSilent = false;
         try {
             const std::uint16_t id = SendRequest(request);
             SetResponseTimeout(base, exchangeBytes);
@@ -235,12 +236,22 @@ std::vector<std::uint8_t> CModbusInterface::Transact(const CModbusRequest& reque
                 throw CPrivateException::Cancellation();
             return response;
         } catch (const CException&) {
-            if (++failures >= MaxAttempts() || m_cancel)
+            ++failures;
+            if (m_cancel)
+                throw;
+            if (m_attemptListener)
+                m_attemptListener({failures, MaxAttempts(), m_lastAttemptSilent});
+            if (failures >= MaxAttempts())
                 throw;
             if (m_transport)
                 m_transport->Traffic().Event(TrafficEntry::Kind::Retry, static_cast<std::uint32_t>(failures + 1));
         }
     }
+}
+
+std::chrono::steady_clock::time_point CModbusInterface::LastAnswerTime() const
+{
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_lastAnswerTicks.load(std::memory_order_relaxed)));
 }
 
 std::uint16_t CModbusInterface::SendRequest(const CModbusRequest& request)
@@ -282,8 +293,10 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
     if (reply.outcome == Outcome::CrcError)
         fail(QStringLiteral("CRC error\n"), DetailText("mbio.crcerr"));
     // The end of a broadcast's collecting is no failure: the devices have all answered.
-    if (reply.outcome == Outcome::NoAnswer)
+    if (reply.outcome == Outcome::NoAnswer) {
+        m_lastAttemptSilent = true;
         fail(QStringLiteral("Timeout\n"), DetailText("mbio.timeout"), answer ? std::nullopt : std::optional(Kind::Timeout));
+    }
     if (reply.transactionId != transactionId)
         fail(QStringLiteral("Invalid transaction\n"), DetailText("mbio.invalid_transaction"), Kind::StaleAnswer,
              transactionId);
@@ -308,6 +321,7 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
     const bool countMismatch = request.IsRead() && payload.size() >= 3 && payload[2] != expected - 3;
     if (reply.outcome != Outcome::Complete || payload.size() < expected || countMismatch)
         fail(QStringLiteral("Invalid response\n"), DetailText("mbio.invalid_response"));
+    m_lastAnswerTicks.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     // The reply's own buffer becomes the answer: no copy per exchange.
     std::vector<std::uint8_t> answerBytes = std::move(reply.payload);
     answerBytes.resize(expected);

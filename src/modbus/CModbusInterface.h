@@ -72,6 +72,21 @@ public:
     // The watchdog's tick (on its thread): ends the blocked TCP receive.
     void Update(void* source) override;
 
+    // An attempt of the attempt loop that ended without a usable answer, the last one included;
+    // a cancelled attempt is not one.
+    struct AttemptFailure {
+        int attempt;   // 1 for the first
+        int attempts;  // how many the loop makes; the attempt is the last when they are equal
+        bool noAnswer; // nothing came in time, as opposed to a wrong or broken answer
+    };
+    using AttemptListener = std::function<void(const AttemptFailure&)>;
+    // Hears every failed attempt, on the operation thread, before the next attempt or the
+    // error. Set it while no operation runs; an empty listener hears nothing.
+    void SetAttemptListener(AttemptListener listener) { m_attemptListener = std::move(listener); }
+    // When the last checked answer arrived (steady clock), or the clock's epoch before any;
+    // any thread. A window tells a device that has fallen silent by it.
+    std::chrono::steady_clock::time_point LastAnswerTime() const;
+
 private:
     struct Chunking;
 
@@ -106,4 +121,8 @@ private:
     std::unique_ptr<CModbusTransport> m_transport;
     std::atomic<bool> m_cancel{false};
     CCancelEvent m_cancelEvent;
+    AttemptListener m_attemptListener;
+    // Set by the receive that found no answer at all, for the attempt loop to tell.
+    bool m_lastAttemptSilent = false;
+    std::atomic<std::chrono::steady_clock::rep> m_lastAnswerTicks{0};
 };

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 using namespace std::chrono_literals;
 using namespace modbus_test;
@@ -355,6 +356,41 @@ TEST_F(ModbusTcp, ASilentPeerIsCutOffByTheWatchdogOnEveryAttempt)
     EXPECT_EQ(peer.Requests().size(), 3u);
     // The watchdog cancels without the line that a user's Cancel writes.
     EXPECT_FALSE(trace.Lines().contains(QStringLiteral("CancelBlockingCall\n")));
+}
+
+// Whoever watches the client (a progress window, the monitor) hears each failed attempt as it
+// ends, told apart by whether anything came; the time of the last answer moves only with an
+// answer that passed its checks.
+TEST_F(ModbusTcp, EachFailedAttemptIsHeardAndOnlyACheckedAnswerCountsAsAnswered)
+{
+    const ScopedTcpWatchdogTime watchdog(300ms);
+    // Silent, then an answer to a request never sent, then the real one.
+    Peer peer([](int number, std::uint16_t id, const Bytes&) {
+        if (number == 0)
+            return std::vector<Peer::Action>{};
+        if (number == 1)
+            return std::vector<Peer::Action>{Peer::Send{TcpFrame(std::uint16_t(id + 7), RegisterAnswer(1, {0, 0}))}};
+        return Answer(id, RegisterAnswer(1, {5, 6}));
+    });
+    OpenOn(peer);
+    std::vector<std::tuple<int, int, bool>> heard;
+    std::vector<std::chrono::steady_clock::time_point> answeredAt;
+    client.SetAttemptListener([&](const CModbusInterface::AttemptFailure& failure) {
+        heard.emplace_back(failure.attempt, failure.attempts, failure.noAnswer);
+        answeredAt.push_back(client.LastAnswerTime());
+    });
+    const auto before = client.LastAnswerTime();
+    EXPECT_EQ(ReadTwo(), (std::vector<std::uint16_t>{5, 6}));
+    EXPECT_EQ(heard, (std::vector<std::tuple<int, int, bool>>{{1, 3, true}, {2, 3, false}}));
+    EXPECT_EQ(answeredAt, (std::vector<std::chrono::steady_clock::time_point>{before, before}));
+    EXPECT_GT(client.LastAnswerTime(), before);
+
+    // The last attempt is heard too, before its error.
+    Peer silent([](int, std::uint16_t, const Bytes&) { return std::vector<Peer::Action>{}; });
+    OpenOn(silent);
+    heard.clear();
+    EXPECT_FALSE(ErrorOf([&] { ReadTwo(); }).isEmpty());
+    EXPECT_EQ(heard, (std::vector<std::tuple<int, int, bool>>{{1, 3, true}, {2, 3, true}, {3, 3, true}}));
 }
 
 // The program's own watchdog time, which the other tests of a silent peer shorten: one silent
