@@ -112,6 +112,9 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"serio.openerr", "ss"},
     // Appended to the open error's reason when the system refuses access to the port.
     {"serio.dialout", ""},
+    // Added to the time-out of a serial exchange: the port's path, then the other programs
+    // that hold it open.
+    {"serio.heldby", "ss"},
     {"MSG_CANNOT_COM_SETTING", ""},
 
     // SetText / CheckRange: parameter name, lowest and highest value, the limits written by

@@ -295,7 +295,10 @@ std::vector<std::uint8_t> CModbusInterface::ReceiveResponse(const CModbusRequest
     // The end of a broadcast's collecting is no failure: the devices have all answered.
     if (reply.outcome == Outcome::NoAnswer) {
         m_lastAttemptSilent = true;
-        fail(QStringLiteral("Timeout\n"), DetailText("mbio.timeout"), answer ? std::nullopt : std::optional(Kind::Timeout));
+        QString detail = DetailText("mbio.timeout");
+        if (const QString cause = m_transport && !m_cancel ? m_transport->SilenceCause() : QString(); !cause.isEmpty())
+            detail += u'\n' + cause;
+        fail(QStringLiteral("Timeout\n"), detail, answer ? std::nullopt : std::optional(Kind::Timeout));
     }
     if (reply.transactionId != transactionId)
         fail(QStringLiteral("Invalid transaction\n"), DetailText("mbio.invalid_transaction"), Kind::StaleAnswer,

@@ -1,6 +1,8 @@
 #include "modbus/CModbusRtuTransport.h"
 
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusCrc.h"
+#include "modbus/CPortHolders.h"
 #include "modbus/ComSettings.h"
 
 #include <sys/prctl.h>
@@ -47,7 +49,7 @@ std::chrono::milliseconds CModbusRtuTransport::PauseAfterResponse(std::int32_t b
 }
 
 CModbusRtuTransport::CModbusRtuTransport(const ComSettings& settings, bool slowLink)
-    : CModbusTransport(TrafficEntry::Transport::Rtu, CTrafficTap::PeerOf(settings)), m_baud(settings.GetBaudRate()), m_timeoutRate(slowLink ? kSlowLinkRate : settings.GetBaudRate())
+    : CModbusTransport(TrafficEntry::Transport::Rtu, CTrafficTap::PeerOf(settings)), m_portPath(settings.COMPortName), m_baud(settings.GetBaudRate()), m_timeoutRate(slowLink ? kSlowLinkRate : settings.GetBaudRate())
 {
     m_port.Configure(settings);
     m_port.SetReadTimeout(std::chrono::milliseconds(3000));
@@ -96,6 +98,14 @@ ModbusReply CModbusRtuTransport::ReceiveResponse(std::size_t, DirectAnswer*)
     }
     KeepQuiet(PauseAfterResponse(m_baud));
     return reply;
+}
+
+QString CModbusRtuTransport::SilenceCause() const
+{
+    const auto holders = CPortHolders::Find(m_portPath);
+    if (holders.empty())
+        return {};
+    return CPrivateException::ComposeMessage("serio.heldby", {m_portPath, CPortHolders::Describe(holders)});
 }
 
 bool CModbusRtuTransport::ReadFrameBody(std::vector<std::uint8_t>& frame,

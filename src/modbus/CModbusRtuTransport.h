@@ -31,6 +31,8 @@ public:
     std::uint16_t SendRequest(std::span<const std::uint8_t> request) override;
     void SetResponseTimeout(std::chrono::milliseconds base, std::size_t bytes) override;
     ModbusReply ReceiveResponse(std::size_t expectedLength, DirectAnswer* answer) override;
+    // Names the other programs that have the port open ("serio.heldby").
+    QString SilenceCause() const override;
 
     const CSerialIO& Port() const { return m_port; }
 
@@ -42,6 +44,7 @@ private:
                   CSerialIO::Clock::time_point deadline);
 
     CSerialIO m_port;
+    QString m_portPath;
     std::int32_t m_baud;
     std::int32_t m_timeoutRate;
 };

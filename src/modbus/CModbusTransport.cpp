@@ -11,3 +11,8 @@ bool CModbusTransport::IsWatchdog(const void*) const
 {
     return false;
 }
+
+QString CModbusTransport::SilenceCause() const
+{
+    return {};
+}

@@ -8,6 +8,8 @@
 #include "modbus/CTrafficTap.h"
 #include "modbus/ModbusReply.h"
 
+#include <QString>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,11 @@ public:
 
     // True when `source` is this transport's watchdog (see CModbusInterface::Update).
     virtual bool IsWatchdog(const void* source) const;
+
+    // After a receive that got nothing: what the transport can tell about why (another
+    // program holding the serial port), as a sentence for the time-out message; empty when
+    // it knows nothing.
+    virtual QString SilenceCause() const;
 
     // Where the transport's frames and events go into the traffic log.
     CTrafficTap& Traffic() { return m_traffic; }

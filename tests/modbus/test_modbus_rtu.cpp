@@ -2,11 +2,13 @@
 // The Modbus client over RTU on a pseudo-terminal: the frames with their CRCs, the mode 2
 // rules, the time-outs, and what it makes of corrupted, stale, cut-off or missing answers.
 
+#include "HoldingProcess.h"
 #include "ModbusTestSupport.h"
 #include "ScriptedRtuPeer.h"
 #include "TestProfile.h"
 
 #include "foundation/CMessageFormatter.h"
+#include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CModbusRtuTransport.h"
 #include "modbus/ComSettings.h"
@@ -189,6 +191,20 @@ TEST_F(ModbusRtu, ASilentDeviceTimesOutAfterTheComputedTime)
     EXPECT_GE(elapsed, 3 * 1006ms);
     EXPECT_LT(elapsed, 3 * 1006ms + 400ms);
     EXPECT_EQ(trace.Failures().join(QString()), Repeat(QStringLiteral("Timeout\n"), 3));
+}
+
+// A terminal program that opened the port first is not kept out by our exclusive open and takes
+// the answers: the time-out says who else has the port.
+TEST_F(ModbusRtu, ATimeOutNamesTheOtherProgramThatHasThePortOpen)
+{
+    Peer peer([](int, const Bytes&) { return std::vector<Peer::Action>{}; });
+    const QString path = QString::fromStdString(peer.Path());
+    HoldingProcess holder(path);
+    ASSERT_GT(holder.Pid(), 0);
+    OpenOn(peer);
+    const QString heldBy = CPrivateException::ComposeMessage("serio.heldby", {path, QStringLiteral("PID %1, sleep").arg(holder.Pid())});
+    EXPECT_EQ(ErrorOf([&] { ReadOne(); }),
+              TransactionError("ReadHoldingRegister", 9601, 1, Detail("mbio.timeout") + u'\n' + heldBy));
 }
 
 // Every row answers a read of one register at 9600 badly, on every attempt or on the first.
