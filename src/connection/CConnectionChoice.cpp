@@ -18,7 +18,8 @@ CConnectionChoice::CConnectionChoice(const ComSettings& settings, const CComPort
 {
     for (int position = 0; position < m_ports.GetCount(); ++position)
         m_portChoices << m_ports.GetDisplayName(position);
-    if (IsTypedPath(m_settings) && !m_portChoices.contains(m_settings.COMPortDisplayName)) {
+    if (IsTypedPath(m_settings) && !m_portChoices.contains(m_settings.COMPortDisplayName)
+        && m_ports.FindDevice(m_settings.COMPortName) < 0) {
         m_typedPath = m_settings.COMPortDisplayName;
         m_portChoices << m_typedPath;
     }
@@ -40,8 +41,11 @@ CConnectionChoice::Type CConnectionChoice::TypeOfMode(std::int32_t mode)
 
 int CConnectionChoice::InitialPortPosition() const
 {
-    const int last = static_cast<int>(m_portChoices.lastIndexOf(m_settings.COMPortDisplayName));
-    return last >= 0 ? last : 0;
+    if (const int named = static_cast<int>(m_portChoices.lastIndexOf(m_settings.COMPortDisplayName)); named >= 0)
+        return named;
+    const bool nothingStored = m_settings.COMPortName.isEmpty() && m_settings.COMPortDisplayName.isEmpty();
+    const int found = nothingStored ? m_ports.GetSoleAdapter() : m_ports.FindDevice(m_settings.COMPortName);
+    return found >= 0 ? found : 0;
 }
 
 bool CConnectionChoice::SelectType(Type type)

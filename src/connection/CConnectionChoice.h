@@ -38,8 +38,9 @@ public:
     // The entries of the COM port combo: the port list's display names, then a device path
     // the user typed last time that the list does not hold, so that it is offered again.
     const QStringList& PortChoices() const { return m_portChoices; }
-    // The entry to select at first: the last whose text is the stored display name exactly,
-    // else the first.
+    // The entry to select at first: the last whose text is the stored display name exactly;
+    // else the port the stored device path opens (a name stored before the display names
+    // changed); with no port stored at all, the one USB adapter present; else the first.
     int InitialPortPosition() const;
 
     // A click on a type. True when a scan must be posted now (the Direct type while idle);

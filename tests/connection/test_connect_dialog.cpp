@@ -100,7 +100,7 @@ TEST_F(ConnectDialog, AStoredSlowCableModeSelectsNoTypeAndConnectKeepsTheRecord)
 {
     ComSettings settings;
     settings.Mode = ComSettings::ModeSlowSerial;
-    settings.COMPortName = QStringLiteral("/dev/ttyS3");
+    settings.COMPortName = QStringLiteral("/dev/ttyS40");
     settings.COMPortDisplayName = QStringLiteral("COM41 (gone)");
     CConnectDialog dialog(nullptr, Ports());
     const bool connected = RunWith(dialog, settings, [&] {
@@ -109,16 +109,16 @@ TEST_F(ConnectDialog, AStoredSlowCableModeSelectsNoTypeAndConnectKeepsTheRecord)
         for (int id : {Dialog::kPortLabelId, Dialog::kAddressLabelId, Dialog::kServicePortLabelId})
             EXPECT_FALSE(Control<QLabel>(dialog, id)->isEnabled()) << id;
         EXPECT_FALSE(DeviceList(dialog).isEnabled());
-        // A saved name that matches no entry selects the first.
+        // A saved port that matches no entry, by name or by path, selects the first.
         EXPECT_EQ(Control<QComboBox>(dialog, Dialog::kPortComboId)->currentIndex(), 0);
-        EXPECT_EQ(Control<QComboBox>(dialog, Dialog::kPortComboId)->currentText(), QStringLiteral("COM1"));
+        EXPECT_EQ(Control<QComboBox>(dialog, Dialog::kPortComboId)->currentText(), QStringLiteral("COM1 (/dev/ttyS0)"));
         EXPECT_FALSE(dialog.IsDiscovering());
         ASSERT_TRUE(ConnectButton(dialog).isEnabled());
         ConnectButton(dialog).click();
     });
     EXPECT_TRUE(connected);
     EXPECT_EQ(settings.Mode, ComSettings::ModeSlowSerial);
-    EXPECT_EQ(settings.COMPortName, QStringLiteral("/dev/ttyS3"));
+    EXPECT_EQ(settings.COMPortName, QStringLiteral("/dev/ttyS40"));
 }
 
 // From the keyboard alone: the controls in the resource's order, labels that name their
@@ -212,19 +212,35 @@ TEST_F(ConnectDialog, ATypedDevicePathBecomesThePortAndIsOfferedAgain)
         ConnectButton(next).click();
     }));
     EXPECT_EQ(settings.COMPortName, QStringLiteral("/dev/ttyS11"));
-    EXPECT_EQ(settings.COMPortDisplayName, QStringLiteral("COM12"));
+    EXPECT_EQ(settings.COMPortDisplayName, QStringLiteral("COM12 (/dev/ttyS11)"));
+}
+
+// A first connection with a USB cable plugged in: the cable is what is offered, by the name
+// that stays with it, and it is opened through that name.
+TEST_F(ConnectDialog, OffersTheOneUsbAdapterWhenNoPortIsStored)
+{
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-Maker_Cable_0001-if00-port0");
+    CComPortList ports([&] {
+        return std::vector<CComPortList::SerialPortRecord>{{"ttyUSB0", "/dev/ttyUSB0", "Cable", byId}};
+    });
+    ComSettings settings;
+    ASSERT_TRUE(settings.COMPortName.isEmpty());
+    CConnectDialog dialog(nullptr, ports);
+    ASSERT_TRUE(RunWith(dialog, settings, [&] {
+        auto* port = Control<QComboBox>(dialog, Dialog::kPortComboId);
+        EXPECT_EQ(port->currentText(), QStringLiteral("usb-Maker_Cable_0001-if00-port0 (/dev/ttyUSB0)"));
+        EXPECT_EQ(port->itemText(0), QStringLiteral("COM1 (/dev/ttyS0)")) << "the base ports stay first";
+        ConnectButton(dialog).click();
+    }));
+    EXPECT_EQ(settings.COMPortName, byId);
 }
 
 TEST_F(ConnectDialog, DiscoveryListsTheSimulatedDevicesInOrderAndConnectTakesThePickedOne)
 {
-    modbus_test::DevsimProcess devsim({"--direct", "127.0.0.1:0", "--devices", "3", "--mac", "02:4b:56:00:01:01",
-                                       "--code", "6014", "--model-text", "VK20C-4RYGB"});
-    const QString port = devsim.Endpoint(QStringLiteral("direct")).section(u':', -1);
-    ASSERT_FALSE(port.isEmpty()) << devsim.Output().toStdString();
-    DirectTo(static_cast<std::uint16_t>(port.toUInt()));
+    modbus_test::DevsimProcess devsim(ThreeDevices({"--code", "6014", "--model-text", "VK20C-4RYGB"}));
+    ASSERT_TRUE(DirectTo(devsim)) << devsim.Output().toStdString();
 
-    ComSettings settings;
-    settings.Mode = ComSettings::ModeDirect;
+    ComSettings settings = StoredDirect();
     CConnectDialog dialog(nullptr, Ports());
     const bool connected = RunWith(dialog, settings, [&] {
         QTableWidget& list = DeviceList(dialog);

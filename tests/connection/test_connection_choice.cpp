@@ -71,7 +71,7 @@ TEST_F(ConnectionChoice, EachTypeEnablesItsOwnControls)
     EXPECT_EQ(CConnectionChoice::TypeOfMode(7), Type::None);
 }
 
-TEST_F(ConnectionChoice, ThePortComboStartsOnTheStoredNameOrTheFirstEntry)
+TEST_F(ConnectionChoice, ThePortComboStartsOnTheStoredPortOrTheFirstEntry)
 {
     struct Row {
         const char* name;
@@ -80,11 +80,17 @@ TEST_F(ConnectionChoice, ThePortComboStartsOnTheStoredNameOrTheFirstEntry)
         int entries;
     };
     const Row rows[] = {
-        {"a stored display name", Stored(0, "/dev/ttyS11", "COM12"), 11, 17},
+        {"a stored display name", Stored(0, "/dev/ttyS11", "COM12 (/dev/ttyS11)"), 11, 17},
         {"a name that matches nothing", Stored(0, "/dev/ttyS40", "COM41 (gone)"), 0, 17},
-        {"names compare case-sensitively", Stored(0, "/dev/ttyS11", "com12"), 0, 17},
+        {"names compare case-sensitively", Stored(0, "/dev/ttyS40", "com12 (/dev/ttyS11)"), 0, 17},
         {"a typed path is offered again", Stored(0, "/dev/pts/7", "/dev/pts/7"), 17, 18},
-        {"a path that names a listed port is that entry", Stored(0, "/dev/ttyUSB0", "FT232R (ttyUSB0)"), 16, 17},
+        // What earlier versions stored: the name shown then, and the path that still opens
+        // the same port.
+        {"a base port stored under its bare name", Stored(0, "/dev/ttyS11", "COM12"), 11, 17},
+        {"an adapter stored by its by-id path", Stored(0, "/dev/serial/by-id/usb-FTDI-if00", "FT232R (ttyUSB0)"), 16, 17},
+        {"an adapter stored by its device node", Stored(0, "/dev/ttyUSB0", "/dev/ttyUSB0"), 16, 17},
+        {"nothing stored, one adapter present", Stored(0), 16, 17},
+        {"a stored port is not passed over for the adapter", Stored(0, "/dev/ttyS0", "COM1"), 0, 17},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -92,6 +98,13 @@ TEST_F(ConnectionChoice, ThePortComboStartsOnTheStoredNameOrTheFirstEntry)
         EXPECT_EQ(choice.InitialPortPosition(), row.position);
         EXPECT_EQ(choice.PortChoices().size(), row.entries);
     }
+
+    const CComPortList twoAdapters([] {
+        return std::vector<CComPortList::SerialPortRecord>{
+            {"ttyUSB0", "/dev/ttyUSB0", "", "/dev/serial/by-id/usb-FTDI-if00"},
+            {"ttyUSB1", "/dev/ttyUSB1", "", "/dev/serial/by-id/usb-Maker-if00"}};
+    });
+    EXPECT_EQ(CConnectionChoice(Stored(0), twoAdapters).InitialPortPosition(), 0) << "no guess among several adapters";
 }
 
 TEST_F(ConnectionChoice, TheCableConnectTakesTheChosenEntryOrATypedPath)
@@ -104,9 +117,9 @@ TEST_F(ConnectionChoice, TheCableConnectTakesTheChosenEntryOrATypedPath)
         QString display;
     };
     const Row rows[] = {
-        {"an entry picked from the list", 11, "COM12", "/dev/ttyS11", "COM12"},
-        {"an adapter uses its stable path", 16, "FT232R (ttyUSB0)", "/dev/serial/by-id/usb-FTDI-if00", "FT232R (ttyUSB0)"},
-        {"a display name typed in full", 0, "COM3", "/dev/ttyS2", "COM3"},
+        {"an entry picked from the list", 11, "COM12 (/dev/ttyS11)", "/dev/ttyS11", "COM12 (/dev/ttyS11)"},
+        {"an adapter uses its stable path", 16, "usb-FTDI-if00 (/dev/ttyUSB0)", "/dev/serial/by-id/usb-FTDI-if00", "usb-FTDI-if00 (/dev/ttyUSB0)"},
+        {"a display name typed in full", 0, "COM3 (/dev/ttyS2)", "/dev/ttyS2", "COM3 (/dev/ttyS2)"},
         {"a typed device path", 0, " /dev/pts/4 ", "/dev/pts/4", "/dev/pts/4"},
         {"nothing at all", -1, "", "", ""},
         {"the typed path offered again", 17, "/dev/pts/7", "/dev/pts/7", "/dev/pts/7"},
