@@ -97,6 +97,11 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"status.writeerr", "ss"},
     {"status.cancel", "ss"},
 
+    // Connect dialog: the headings of the Direct device list (node, IPv4 address, model).
+    {"con.node", ""},
+    {"con.ipaddr", ""},
+    {"con.model", ""},
+
     // Every failed Modbus transaction: operation name, chunk address + 1, chunk count, and
     // the detail text of the error kind (one of the mbio.* texts below).
     {"mbio.message", "sdds"},

@@ -48,6 +48,15 @@ int CConnectionChoice::InitialPortPosition() const
     return found >= 0 ? found : 0;
 }
 
+bool CConnectionChoice::IsLastChosenDevice(const ComSettings::NodeAddress& node) const
+{
+    // All zero is no device (nothing stored yet), all 0xFF the broadcast of a scan.
+    static constexpr ComSettings::NodeAddress kNone{};
+    static constexpr ComSettings::NodeAddress kEvery{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto& last = m_settings.TargetNode;
+    return last != kNone && last != kEvery && node == last;
+}
+
 bool CConnectionChoice::SelectType(Type type)
 {
     m_type = type;

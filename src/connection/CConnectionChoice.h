@@ -43,6 +43,10 @@ public:
     // changed); with no port stored at all, the one USB adapter present; else the first.
     int InitialPortPosition() const;
 
+    // Whether a device the discovery found is the one chosen last time (the stored target
+    // node), to be selected again when no row is selected yet.
+    bool IsLastChosenDevice(const ComSettings::NodeAddress& node) const;
+
     // A click on a type. True when a scan must be posted now (the Direct type while idle);
     // the choice is then busy until ScanFinished.
     bool SelectType(Type type);

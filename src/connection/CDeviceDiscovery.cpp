@@ -76,7 +76,7 @@ QString CDeviceDiscovery::ModelName(std::span<const std::uint16_t> values)
 
 QString CDeviceDiscovery::NodeText(const ComSettings::NodeAddress& node)
 {
-    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", node[0], node[1], node[2], node[3], node[4], node[5]);
+    return ComSettings::NodeText(node);
 }
 
 QString CDeviceDiscovery::AddressText(const std::array<std::uint8_t, 4>& ipv4)

@@ -2,6 +2,8 @@
 
 #include "foundation/CSettingsProfile.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -42,6 +44,8 @@ void ComSettings::LoadComSettings()
     Mode = readInt("Mode", ModeSerial);
     ServerAddress = readText("ServerAddress", QStringLiteral("192.168.0.1"));
     ServicePort = readText("ServicePort", QStringLiteral("502"));
+    TargetNode = {};
+    ParseNode(readText("TargetNode", QString()), TargetNode);
     profile->endGroup();
 }
 
@@ -62,6 +66,7 @@ void ComSettings::SaveComSettings() const
     profile->setValue(QStringLiteral("Mode"), Mode);
     profile->setValue(QStringLiteral("ServerAddress"), ServerAddress);
     profile->setValue(QStringLiteral("ServicePort"), ServicePort);
+    profile->setValue(QStringLiteral("TargetNode"), NodeText(TargetNode));
     profile->endGroup();
     profile->sync();
 }
@@ -90,4 +95,28 @@ std::int32_t ComSettings::GetDataBits() const
 std::int32_t ComSettings::GetStopBits() const
 {
     return Stop == 1 ? 2 : 0;
+}
+
+QString ComSettings::NodeText(const NodeAddress& node)
+{
+    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", node[0], node[1], node[2], node[3], node[4], node[5]);
+}
+
+bool ComSettings::ParseNode(const QString& text, NodeAddress& node)
+{
+    const QStringList parts = text.split(u':');
+    if (parts.size() != static_cast<qsizetype>(node.size()))
+        return false;
+    NodeAddress parsed{};
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        const QString& part = parts[static_cast<qsizetype>(i)];
+        const auto isHex = [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        };
+        if (part.size() != 2 || !std::all_of(part.begin(), part.end(), isHex))
+            return false;
+        parsed[i] = static_cast<std::uint8_t>(part.toUInt(nullptr, 16));
+    }
+    node = parsed;
+    return true;
 }

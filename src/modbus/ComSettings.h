@@ -31,7 +31,9 @@ struct ComSettings {
     QString ServerAddress = QStringLiteral("192.168.0.1");
     QString ServicePort = QStringLiteral("502");
     NodeAddress OwnNode{};    // never stored
-    NodeAddress TargetNode{}; // never stored; all 0xFF for the discovery broadcast
+    // All 0xFF for the discovery broadcast. Stored ("TargetNode", as NodeText writes it), so
+    // that the connect dialog can pick the device chosen last time again.
+    NodeAddress TargetNode{};
 
     void LoadComSettings();
     void SaveComSettings() const;
@@ -47,4 +49,9 @@ struct ComSettings {
     // The system stop-bit code: 0 one stop bit, 2 two stop bits.
     std::int32_t GetStopBits() const;
     std::int32_t GetPortNumber() const { return COMPort + 1; }
+
+    // "02:4b:56:00:01:02": lower-case hexadecimal, first byte first.
+    static QString NodeText(const NodeAddress& node);
+    // Reads what NodeText writes (either case); false, with `node` unchanged, for any other text.
+    static bool ParseNode(const QString& text, NodeAddress& node);
 };

@@ -11,12 +11,14 @@
 
 #include "connection/DirectLoopback.h"
 #include "connection/widgets/CConnectDialog.h"
+#include "foundation/CResourceDatabase.h"
 #include "modbus/CDirectNetwork.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <future>
 
 using modbus_test::ScriptedDirectPeer;
 using Dialog = CConnectDialog;
@@ -64,20 +67,49 @@ QPushButton& ConnectButton(CConnectDialog& dialog)
     return *Control<QPushButton>(dialog, Dialog::kConnectId);
 }
 
-// Answers every broadcast read with `count` devices that no earlier read heard, node addresses
-// 02:4b:56:00:xx:yy counting on from 1.
+// Device number `device` of the scripted network: node address 02:4b:56:00:xx:yy.
+modbus_test::Node DeviceNode(int device)
+{
+    return {0x02, 0x4B, 0x56, 0x00, static_cast<std::uint8_t>(device >> 8), static_cast<std::uint8_t>(device & 0xFF)};
+}
+
+// That device's answer to a broadcast read.
+ScriptedDirectPeer::Action DeviceAnswer(int device, const ScriptedDirectPeer::Request& request)
+{
+    return ScriptedDirectPeer::Send{modbus_test::DirectFrame(
+        request.Id(), DeviceNode(device), request.Source(), modbus_test::RegisterAnswer(1, std::vector<std::uint16_t>(16, 0x4B56)))};
+}
+
+// Answers every broadcast read with `count` devices that no earlier read heard, counting on
+// from device 1.
 ScriptedDirectPeer::Script NewDevicesEveryRead(int count)
 {
     return [count](int number, const ScriptedDirectPeer::Request& request) {
         std::vector<ScriptedDirectPeer::Action> answers;
-        for (int device = number * count + 1; device <= (number + 1) * count; ++device) {
-            const modbus_test::Node node{0x02, 0x4B, 0x56, 0x00, static_cast<std::uint8_t>(device >> 8),
-                                         static_cast<std::uint8_t>(device & 0xFF)};
-            answers.push_back(ScriptedDirectPeer::Send{modbus_test::DirectFrame(
-                request.Id(), node, request.Source(), modbus_test::RegisterAnswer(1, std::vector<std::uint16_t>(16, 0x4B56)))});
-        }
+        for (int device = number * count + 1; device <= (number + 1) * count; ++device)
+            answers.push_back(DeviceAnswer(device, request));
         return answers;
     };
+}
+
+// Device 1 answers every read, device 2 every read after the first; the read numbered `held`
+// is answered only once `release` is set, so that the test can act between two answers.
+ScriptedDirectPeer::Script TwoDevicesHoldingRead(int held, std::shared_future<void> release)
+{
+    return [held, release](int number, const ScriptedDirectPeer::Request& request) {
+        if (number == held)
+            release.wait_for(std::chrono::seconds(10));
+        std::vector<ScriptedDirectPeer::Action> answers{DeviceAnswer(1, request)};
+        if (number > 0)
+            answers.push_back(DeviceAnswer(2, request));
+        return answers;
+    };
+}
+
+int SelectedRow(QTableWidget& list)
+{
+    const auto rows = list.selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
 }
 
 class ConnectDialog : public ::testing::Test {
@@ -90,6 +122,30 @@ protected:
         CDirectNetwork::SetProcessDefault(CDirectNetwork::Loopback(kLoopbackOwnNode, port));
     }
     static void DirectTo(const ScriptedDirectPeer& peer) { DirectTo(ntohs(peer.Address().sin_port)); }
+    // To the simulator's Direct port; false when it never printed one.
+    static bool DirectTo(modbus_test::DevsimProcess& devsim)
+    {
+        const QString port = devsim.Endpoint(QStringLiteral("direct")).section(u':', -1);
+        if (port.isEmpty())
+            return false;
+        DirectTo(static_cast<std::uint16_t>(port.toUInt()));
+        return true;
+    }
+
+    // Three simulated devices, 02:4b:56:00:01:01 to 03.
+    static QStringList ThreeDevices(const QStringList& more = {})
+    {
+        return QStringList{"--direct", "127.0.0.1:0", "--devices", "3", "--mac", "02:4b:56:00:01:01"} + more;
+    }
+
+    // Settings stored after a Direct connection to `lastChosen`.
+    static ComSettings StoredDirect(const ComSettings::NodeAddress& lastChosen = {})
+    {
+        ComSettings settings;
+        settings.Mode = ComSettings::ModeDirect;
+        settings.TargetNode = lastChosen;
+        return settings;
+    }
 
     TestProfile profile;
 };
@@ -262,6 +318,108 @@ TEST_F(ConnectDialog, DiscoveryListsTheSimulatedDevicesInOrderAndConnectTakesThe
     EXPECT_EQ(settings.TargetNode, (ComSettings::NodeAddress{0x02, 0x4B, 0x56, 0x00, 0x01, 0x02}));
     EXPECT_EQ(settings.OwnNode, kLoopbackOwnNode);
     EXPECT_FALSE(dialog.IsDiscovering());
+}
+
+// Under its headings the list shows the devices as they answer; the device connected to last
+// time is selected again when it answers, ready for Enter.
+TEST_F(ConnectDialog, ListsTheDevicesUnderHeadingsAndSelectsTheOneChosenLastTime)
+{
+    modbus_test::DevsimProcess devsim(ThreeDevices());
+    ASSERT_TRUE(DirectTo(devsim)) << devsim.Output().toStdString();
+
+    ComSettings settings = StoredDirect({0x02, 0x4B, 0x56, 0x00, 0x01, 0x03});
+    CConnectDialog dialog(nullptr, Ports());
+    ASSERT_TRUE(RunWith(dialog, settings, [&] {
+        QTableWidget& list = DeviceList(dialog);
+        EXPECT_FALSE(list.horizontalHeader()->isHidden());
+        const char16_t* keys[] = {u"con.node", u"con.ipaddr", u"con.model"};
+        for (int column = 0; column < 3; ++column) {
+            const QString heading = CResourceDatabase::Instance().GetMessageText(QStringView(keys[column]));
+            EXPECT_FALSE(heading.isEmpty()) << column;
+            ASSERT_NE(list.horizontalHeaderItem(column), nullptr) << column;
+            EXPECT_EQ(list.horizontalHeaderItem(column)->text(), heading) << column;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SelectedRow(list) >= 0; }, 10000));
+        EXPECT_EQ(list.item(SelectedRow(list), 0)->text(), QStringLiteral("02:4b:56:00:01:03"));
+        EXPECT_TRUE(ConnectButton(dialog).isEnabled());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    }));
+    EXPECT_EQ(settings.TargetNode, (ComSettings::NodeAddress{0x02, 0x4B, 0x56, 0x00, 0x01, 0x03}));
+}
+
+TEST_F(ConnectDialog, AChoiceMadeBeforeTheLastChosenDeviceAnswersIsKept)
+{
+    std::promise<void> chosen;
+    ScriptedDirectPeer peer(TwoDevicesHoldingRead(1, chosen.get_future().share()));
+    DirectTo(peer);
+    ComSettings settings = StoredDirect(DeviceNode(2));
+    CConnectDialog dialog(nullptr, Ports());
+    ASSERT_TRUE(RunWith(dialog, settings, [&] {
+        QTableWidget& list = DeviceList(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() == 1; }, 5000));
+        EXPECT_EQ(SelectedRow(list), -1);
+        list.selectRow(0);
+        chosen.set_value();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() == 2; }, 10000));
+        EXPECT_EQ(SelectedRow(list), 0);
+        ConnectButton(dialog).click();
+    }));
+    EXPECT_EQ(settings.TargetNode, DeviceNode(1));
+}
+
+// Tab into the list lands on its first row, selected; the arrows move from there, and Enter
+// connects to the row shown selected.
+TEST_F(ConnectDialog, TheKeyboardEntersTheDeviceListOnItsFirstRow)
+{
+    modbus_test::DevsimProcess devsim(ThreeDevices());
+    ASSERT_TRUE(DirectTo(devsim)) << devsim.Output().toStdString();
+
+    ComSettings settings = StoredDirect();
+    CConnectDialog dialog(nullptr, Ports());
+    ASSERT_TRUE(RunWith(dialog, settings, [&] {
+        QTableWidget& list = DeviceList(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() == 3; }, 10000));
+        EXPECT_EQ(SelectedRow(list), -1) << "nothing chosen before";
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(Radio(dialog, Dialog::kDirectId).hasFocus());
+        QTest::keyClick(&Radio(dialog, Dialog::kDirectId), Qt::Key_Tab);
+        ASSERT_TRUE(list.hasFocus());
+        EXPECT_EQ(SelectedRow(list), 0);
+        EXPECT_EQ(list.currentRow(), 0);
+        EXPECT_TRUE(ConnectButton(dialog).isEnabled());
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Up);
+        EXPECT_EQ(SelectedRow(list), 1);
+        QTest::keyClick(&list, Qt::Key_Return);
+    }));
+    EXPECT_EQ(settings.TargetNode, (ComSettings::NodeAddress{0x02, 0x4B, 0x56, 0x00, 0x01, 0x02}));
+}
+
+// The keyboard reached the list before any device had answered: the first one to answer is
+// where it starts.
+TEST_F(ConnectDialog, TheFirstDeviceToAnswerIsSelectedWhileTheKeyboardWaitsInTheList)
+{
+    std::promise<void> focused;
+    ScriptedDirectPeer peer(TwoDevicesHoldingRead(0, focused.get_future().share()));
+    DirectTo(peer);
+    ComSettings settings = StoredDirect();
+    CConnectDialog dialog(nullptr, Ports());
+    ASSERT_TRUE(RunWith(dialog, settings, [&] {
+        QTableWidget& list = DeviceList(dialog);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&Radio(dialog, Dialog::kDirectId), Qt::Key_Tab);
+        ASSERT_TRUE(list.hasFocus());
+        EXPECT_EQ(list.rowCount(), 0);
+        focused.set_value();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.rowCount() > 0; }, 5000));
+        EXPECT_EQ(SelectedRow(list), 0);
+        EXPECT_TRUE(ConnectButton(dialog).isEnabled());
+        QTest::keyClick(&list, Qt::Key_Return);
+    }));
+    EXPECT_EQ(settings.TargetNode, DeviceNode(1));
 }
 
 TEST_F(ConnectDialog, CancelDuringAScanEndsTheDialogOnceTheScanHasEnded)

@@ -54,7 +54,7 @@ TEST(ComSettings, DerivesTheSerialLineValues)
     EXPECT_EQ(s.GetParity(), 4);
 }
 
-TEST(ComSettings, RoundTripsEveryStoredFieldButNeverTheNodes)
+TEST(ComSettings, RoundTripsEveryStoredFieldAndTheTargetButNeverTheOwnNode)
 {
     TestProfile profile;
     ComSettings s;
@@ -71,6 +71,7 @@ TEST(ComSettings, RoundTripsEveryStoredFieldButNeverTheNodes)
     s.ServerAddress = QStringLiteral("127.0.0.1");
     s.ServicePort = QStringLiteral("1502");
     s.OwnNode = {1, 2, 3, 4, 5, 6};
+    s.TargetNode = {0x02, 0x4B, 0x56, 0x00, 0xA1, 0xFF};
     s.SaveComSettings();
 
     const ComSettings loaded;
@@ -88,8 +89,32 @@ TEST(ComSettings, RoundTripsEveryStoredFieldButNeverTheNodes)
     EXPECT_EQ(loaded.Stop, 1);
     EXPECT_EQ(loaded.ServerAddress, s.ServerAddress);
     EXPECT_EQ(loaded.ServicePort, s.ServicePort);
-    EXPECT_EQ(loaded.OwnNode, ComSettings::NodeAddress{}) << "hardware addresses are never stored";
+    EXPECT_EQ(loaded.OwnNode, ComSettings::NodeAddress{}) << "this PC's address is never stored";
     EXPECT_FALSE(CSettingsProfile::Open()->contains(QStringLiteral("ComSettings/OwnNode")));
+    EXPECT_EQ(loaded.TargetNode, s.TargetNode) << "the device chosen last time";
+    EXPECT_EQ(CSettingsProfile::Open()->value(QStringLiteral("ComSettings/TargetNode")).toString(),
+              QStringLiteral("02:4b:56:00:a1:ff"));
+}
+
+TEST(ComSettings, ReadsATargetNodeOnlyInItsOwnForm)
+{
+    TestProfile profile;
+    struct Row { const char* stored; ComSettings::NodeAddress expected; };
+    const Row rows[] = {
+        {"02:4b:56:00:01:02", {0x02, 0x4B, 0x56, 0x00, 0x01, 0x02}},
+        {"02:4B:56:00:0A:FF", {0x02, 0x4B, 0x56, 0x00, 0x0A, 0xFF}},
+        {"02:4b:56:00:01", {}},
+        {"02:4b:56:00:01:02:03", {}},
+        {"02-4b-56-00-01-02", {}},
+        {"02:4b:56:00:1:002", {}},
+        {"02:4b:56:00:+1:02", {}},
+        {"02:4b:56:00:0x:02", {}},
+        {"", {}},
+    };
+    for (const Row& row : rows) {
+        CSettingsProfile::Open()->setValue(QStringLiteral("ComSettings/TargetNode"), QString::fromLatin1(row.stored));
+        EXPECT_EQ(ComSettings().TargetNode, row.expected) << row.stored;
+    }
 }
 
 TEST(ComSettings, AlwaysUsesEightDataBitsWhateverIsStored)

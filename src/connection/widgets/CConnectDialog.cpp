@@ -1,12 +1,14 @@
 #include "connection/widgets/CConnectDialog.h"
 
 #include "connection/CBackgroundExecutor.h"
+#include "foundation/CResourceDatabase.h"
 #include "widgets/CDialogUnits.h"
 #include "widgets/DialogTexts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +32,9 @@ constexpr int kHeightUnits = 211;
 
 // The device list's columns share its width: node address, IPv4 address, model name.
 constexpr std::array<double, 3> kColumnShares{0.29, 0.27, 0.44};
+
+// The device list's column headings: node address, IPv4 address, model name.
+constexpr std::array<const char16_t*, 3> kColumnHeadings{u"con.node", u"con.ipaddr", u"con.model"};
 
 // The one entry of the TCP port's list.
 const QString kDefaultServicePort = QStringLiteral("502");
@@ -83,11 +88,13 @@ CConnectDialog::CConnectDialog(QWidget* parent, std::optional<CComPortList> port
     m_deviceList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_deviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceList->setShowGrid(true);
-    m_deviceList->horizontalHeader()->hide();
+    m_deviceList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_deviceList->horizontalHeader()->setHighlightSections(false);
     m_deviceList->verticalHeader()->hide();
     m_deviceList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_deviceList->setTabKeyNavigation(false);
     connect(m_deviceList, &QTableWidget::itemSelectionChanged, this, &CConnectDialog::UpdateControls);
+    m_deviceList->installEventFilter(this);
 
     auto* group = WithControlId(new QGroupBox(QStringLiteral("Connection Type")), kTypeGroupId);
     auto* grid = new QGridLayout(group);
@@ -144,6 +151,10 @@ void CConnectDialog::InitDialog()
     ApplyDialogTexts(kDialogId, *this);
     // The list has no label of its own: it is named after the type it belongs to.
     m_deviceList->setAccessibleName(m_directButton->text());
+    QStringList headings;
+    for (const char16_t* key : kColumnHeadings)
+        headings << CResourceDatabase::Instance().GetMessageText(QStringView(key));
+    m_deviceList->setHorizontalHeaderLabels(headings);
 
     m_portCombo->clear();
     m_portCombo->addItems(m_choice->PortChoices());
@@ -296,10 +307,36 @@ void CConnectDialog::ShowFoundDevices()
         m_deviceList->setItem(row, 0, new QTableWidgetItem(device.nodeText));
         m_deviceList->setItem(row, 1, new QTableWidgetItem(device.addressText));
         m_deviceList->setItem(row, 2, new QTableWidgetItem(device.modelName));
+        // The device chosen last time is chosen again, unless the user has chosen already.
+        if (!IsDeviceRowSelected() && m_choice->IsLastChosenDevice(device.device.node)) {
+            m_deviceList->selectRow(row);
+            m_deviceList->scrollToItem(m_deviceList->item(row, 0));
+        }
     }
-    if (!m_found.empty())
-        SizeDeviceColumns();
+    if (m_found.empty())
+        return;
+    SizeDeviceColumns();
+    // The keyboard waited in the empty list: the first device is where it starts.
+    if (m_deviceList->hasFocus())
+        SelectFirstRowIfNoneSelected();
     m_found.clear();
+}
+
+bool CConnectDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Tab (or a shortcut) into the list lands on its first row and selects it, so that the
+    // arrows move on from there and Enter connects to what is shown selected; a click
+    // selects the row clicked.
+    if (watched == m_deviceList && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        SelectFirstRowIfNoneSelected();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CConnectDialog::SelectFirstRowIfNoneSelected()
+{
+    if (m_deviceList->rowCount() > 0 && !IsDeviceRowSelected())
+        m_deviceList->selectRow(0);
 }
 
 void CConnectDialog::SizeDeviceColumns()

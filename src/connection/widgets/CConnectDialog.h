@@ -80,6 +80,9 @@ private:
     bool IsDeviceRowSelected() const;
 
     void resizeEvent(QResizeEvent* event) override;
+    // The device list: the keyboard enters it on its first row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void SelectFirstRowIfNoneSelected();
 
     CObserverProxyUI m_proxy;
     CComPortList m_ports;
