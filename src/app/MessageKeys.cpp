@@ -117,10 +117,13 @@ constexpr MessageKeyUse kMessageKeys[] = {
     // SetText / CheckRange: parameter name, lowest and highest value, the limits written by
     // FormatNumber (decimals, hexadecimal or list texts), hence texts.
     {"rangeerr", "sss"},
-    {"iperr", ""},
-    {"inperr", ""},
-    {"inpierr", ""},
-    {"inpherr", ""},
+    // SetText of addresses and numbers: parameter name; too many decimals: the name and the
+    // decimals it stores.
+    {"iperr", "s"},
+    {"inperr", "s"},
+    {"inpierr", "s"},
+    {"inpherr", "s"},
+    {"decimalserr", "sd"},
     // SetText of text and network-name parameters: parameter name, longest length in bytes.
     {"toolongerr", "sd"},
     {"nwknameerr", "sd"},

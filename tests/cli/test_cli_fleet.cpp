@@ -253,7 +253,7 @@ TEST_F(CliFleet, ApplyRefusesABadPlanBeforeAnyRequest)
          CPrivateException("fleet.sametag", "pump", targets[0], targets[1]).ErrorText() + u'\n'
              + CPrivateException("fleet.sametag", "pump", targets[0], targets[2]).ErrorText()},
         {QStringLiteral("target,tag,ipadrs\n%1,a,10.0.0.1\n%2,b,10.0.0.256\n%3,c,10.0.0.3\n"),
-         targets[1] + QStringLiteral(": ") + CPrivateException("iperr").ErrorText()},
+         targets[1] + QStringLiteral(": ") + CPrivateException("iperr", "IP address").ErrorText()},
         {QStringLiteral("target,tag,ipadrs\n%1,a,10.0.0.1\n%2,b,10.0.0.2\n%3,c,10.0.0.3\ntcp 127.0.0.1:1,d,10.0.0.4\n"),
          CPrivateException("cli.apply.notarget", "tcp 127.0.0.1:1").ErrorText()},
     };
