@@ -183,9 +183,8 @@ QString CParInterface::GetText() const
     case PK_HEX16:
         return Hex(word(0), 4);
     case PK_LIST16:
-        return GetListText(word(0));
     case PK_LIST32:
-        return GetListText(static_cast<std::int32_t>(Value32()));
+        return GetListText(*GetListNumber());
     case PK_ENCKEY: {
         QString text;
         for (const std::uint16_t w : words)
@@ -216,6 +215,15 @@ QString CParInterface::GetText() const
     return {};
 }
 
+QString CParInterface::GetStableText() const
+{
+    const std::optional<std::int32_t> number = GetListNumber();
+    if (!number)
+        return GetText();
+    const QString text = GetEnglishListText(*number);
+    return text.isEmpty() ? QString::number(*number) : text;
+}
+
 QString CParInterface::GetTextWithUnit() const
 {
     QString text = GetText();
@@ -241,6 +249,25 @@ QString CParInterface::GetListText(std::int32_t value) const
         return {};
     return CResourceDatabase::Instance().GetListItemText(FromUtf16(m_section),
                                                          FromUtf16(m_definition->list), value);
+}
+
+QString CParInterface::GetEnglishListText(std::int32_t value) const
+{
+    if (!m_definition->list)
+        return {};
+    return CResourceDatabase::English().GetListItemText(FromUtf16(m_section), FromUtf16(m_definition->list), value);
+}
+
+std::optional<std::int32_t> CParInterface::GetListNumber() const
+{
+    switch (m_definition->kind) {
+    case PK_LIST16:
+        return m_value.GetCount() >= 1 ? m_value.GetWords()[0] : 0;
+    case PK_LIST32:
+        return static_cast<std::int32_t>(Value32());
+    default:
+        return std::nullopt;
+    }
 }
 
 std::int32_t CParInterface::GetListValue(std::int32_t position) const
