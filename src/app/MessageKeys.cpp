@@ -180,6 +180,10 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"fleet.tablehead", "s"},
     {"fleet.tableform", "sd"},
     {"fleet.tabletwice", "ss"},
+    // The per-device table against the devices: a device without a row (the target); a cell
+    // with a blank at an end (the row's target, the column, the cell).
+    {"fleet.norow", "s"},
+    {"fleet.cellblank", "sss"},
 
     // Unit texts of the parameter definitions (unit 1 to 11).
     {"unitsec", ""},
