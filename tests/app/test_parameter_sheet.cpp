@@ -225,6 +225,12 @@ TEST_F(ParameterSheetTest, RefusedTextStoresNothing)
     EXPECT_EQ(device->GetAt(port).GetText(), QStringLiteral("502"));
     sheet.CommitText(port, QStringLiteral("8080"));
     EXPECT_EQ(device->GetAt(port).GetText(), QStringLiteral("8080"));
+
+    // The list's editor keeps the rule korva-cli keeps: a digit the value cannot hold is refused.
+    const int timeout = device->IndexOf(u"runtimeout");
+    const QString before = device->GetAt(timeout).GetText();
+    EXPECT_THROW(sheet.CommitText(timeout, QStringLiteral("12.55")), CPrivateException);
+    EXPECT_EQ(device->GetAt(timeout).GetText(), before);
 }
 
 TEST_F(ParameterSheetTest, CommittedChannelsReplaceTheImage)
