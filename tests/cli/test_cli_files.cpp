@@ -161,6 +161,8 @@ TEST_F(CliFiles, NewAndShowRefuseWhatTheyCannotUse)
         {{"show", Path("broken.cfg"), "--xml"}, 2, "show does not take the option --xml"},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
         {{}, 2, "no command given"},
+        {{"--lang", "English.lng"}, 2, "no command given"},
+        {{"--lang=Japanese.lng"}, 2, "no command given"},
         {{"show", Path("broken.cfg"), "--lang", "Klingon.lng"}, 3, "Klingon.lng"},
     };
     for (const Row& row : rows) {
@@ -416,12 +418,29 @@ TEST_F(CliFiles, VersionNonUtf8ArgumentsAndFileErrorsNamingTheFile)
     EXPECT_TRUE(saved.err.startsWith(Path("no/such/dir/x.cfg") + QStringLiteral(": "))) << Describe(saved);
 }
 
+// --help alone is the manual; after a command, or as "help COMMAND", that command's usage and
+// what it does, with the connection options where it takes them.
 TEST_F(CliFiles, HelpDocumentsTheInterfaceAndTheExitCodes)
 {
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* text : {"korva-cli set FILE NAME=VALUE [NAME=VALUE ...] [-o OUT]", "korva-cli discover [--timeout SECONDS] [--json]",
-                             "--serial DEVICE", "Exit codes:", "4  rejected value"})
+                             "--serial DEVICE", "Exit codes:", "4  rejected value", "Output for programs"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(RunCli({"show", "--help"}).out, help.out);
+    EXPECT_EQ(RunCli({"help"}).out, help.out);
+
+    const CliResult read = RunCli({"read", "--help"});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_TRUE(read.out.startsWith(QStringLiteral("Usage:\n  korva-cli read CONNECTION -o FILE\n\nReads every parameter"))) << read.out.toStdString();
+    EXPECT_TRUE(read.out.contains(QStringLiteral("--serial DEVICE")));
+    EXPECT_EQ(RunCli({"help", "read"}).out, read.out);
+    EXPECT_EQ(RunCli({"read", "--tcp", "127.0.0.1:1", "-h"}).out, read.out);
+
+    const CliResult show = RunCli({"show", "--help"});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_TRUE(show.out.startsWith(QStringLiteral("Usage:\n  korva-cli show FILE [--json]\n"))) << show.out.toStdString();
+    for (const char* other : {"korva-cli read", "--serial DEVICE", "Exit codes:"})
+        EXPECT_FALSE(show.out.contains(QString::fromUtf8(other))) << other;
+    const CliResult discover = RunCli({"discover", "--help"});
+    EXPECT_TRUE(discover.out.contains(QStringLiteral("exit code 1"))) << discover.out.toStdString();
 }
