@@ -125,6 +125,26 @@ std::vector<ParChoice> CParameterSheet::Choices(int index, int& selected) const
     return choices;
 }
 
+std::optional<std::int32_t> CParameterSheet::FindChoice(int index, const QString& typed) const
+{
+    int selected = 0;
+    const std::vector<ParChoice> choices = Choices(index, selected);
+    // Texts before numbers: a list may hold a text that reads as a number ("2 bits").
+    for (const ParChoice& choice : choices)
+        if (choice.text == typed)
+            return choice.value;
+    const CParInterface& parameter = m_device->GetAt(index);
+    for (const ParChoice& choice : choices)
+        if (parameter.GetEnglishListText(choice.value) == typed)
+            return choice.value;
+    bool isNumber = false;
+    const int number = typed.trimmed().toInt(&isNumber);
+    for (const ParChoice& choice : choices)
+        if (isNumber && choice.value == number)
+            return choice.value;
+    return std::nullopt;
+}
+
 void CParameterSheet::CommitChoice(int index, std::int32_t value)
 {
     if (EditorOf(index) != ParEditor::Choice)

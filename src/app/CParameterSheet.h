@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CDevInterface;
@@ -61,6 +62,10 @@ public:
     // The choices of a list row in the language file's order; `selected` receives the position
     // of the entry whose text is the current value's (the last such), else 0.
     std::vector<ParChoice> Choices(int index, int& selected) const;
+    // The value of the choice that `typed` names: by its text in the display language, by its
+    // English text (so that a script reads the same in every language), or by its value. None
+    // when no choice of the row fits.
+    std::optional<std::int32_t> FindChoice(int index, const QString& typed) const;
 
     // Store an edit's result, let the model adjust dependent parameters and queue the value of a
     // command row. CommitText throws the input check's CPrivateException and then stores

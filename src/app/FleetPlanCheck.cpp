@@ -3,8 +3,7 @@
 #include "foundation/CPrivateException.h"
 #include "model/CDevInterface.h"
 
-#include <QStringList>
-
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -42,6 +41,11 @@ void FindClashes(std::span<const FleetPlanEntry> plan, QStringView name, QString
     }
 }
 
+bool HasBlankAtAnEnd(const QString& cell)
+{
+    return !cell.isEmpty() && (cell.front().isSpace() || cell.back().isSpace());
+}
+
 } // namespace
 
 void CheckFleetPlan(std::span<const FleetPlanEntry> plan)
@@ -51,4 +55,23 @@ void CheckFleetPlan(std::span<const FleetPlanEntry> plan)
     FindClashes(plan, u"tag", u"", "fleet.sametag", clashes);
     if (!clashes.isEmpty())
         throw CPrivateException(clashes.join(u'\n'));
+}
+
+void CheckPerDeviceTable(const QStringList& targets, const PerDeviceTable& table)
+{
+    QStringList faults;
+    for (const auto& [target, values] : table.rows) {
+        if (!targets.contains(target))
+            faults << CPrivateException::ComposeMessage("cli.apply.notarget", {target});
+        for (qsizetype column = 0; column < values.size() && column < table.names.size(); ++column)
+            if (HasBlankAtAnEnd(values[column]))
+                faults << CPrivateException::ComposeMessage("fleet.cellblank", {target, table.names[column], values[column]});
+    }
+    for (const QString& target : targets) {
+        const bool hasRow = std::any_of(table.rows.begin(), table.rows.end(), [&](const auto& row) { return row.first == target; });
+        if (!hasRow)
+            faults << CPrivateException::ComposeMessage("fleet.norow", {target});
+    }
+    if (!faults.isEmpty())
+        throw CPrivateException(faults.join(u'\n'));
 }

@@ -6,7 +6,10 @@
 // "ipadrs" parameter, its tag the "tag" parameter; a model without one of them (or with it
 // read-only), an empty tag and the unset address 0.0.0.0 are not compared.
 
+#include "app/PerDeviceTable.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <span>
 
@@ -20,3 +23,12 @@ struct FleetPlanEntry {
 // Throws CPrivateException with one line per clash ("fleet.sameip", "fleet.sametag": the
 // value, then the two targets) when there is any.
 void CheckFleetPlan(std::span<const FleetPlanEntry> plan);
+
+// The per-device table against the devices of the plan (as the target list writes them), before
+// any value is applied: every device has a row, since one without would be written with the
+// file's own address and tag, which may belong to another device; no row names a device
+// outside the plan; no cell begins or ends with a blank (" pump 2" is a slip of the keyboard
+// that would reach the device unseen). Throws CPrivateException with one line per fault
+// ("cli.apply.notarget": the row's target; "fleet.cellblank": the row's target, the column, the
+// cell; "fleet.norow": the device).
+void CheckPerDeviceTable(const QStringList& targets, const PerDeviceTable& table);

@@ -125,10 +125,13 @@ constexpr MessageKeyUse kMessageKeys[] = {
     // SetText / CheckRange: parameter name, lowest and highest value, the limits written by
     // FormatNumber (decimals, hexadecimal or list texts), hence texts.
     {"rangeerr", "sss"},
-    {"iperr", ""},
-    {"inperr", ""},
-    {"inpierr", ""},
-    {"inpherr", ""},
+    // SetText of addresses and numbers: parameter name; too many decimals: the name and the
+    // decimals it stores.
+    {"iperr", "s"},
+    {"inperr", "s"},
+    {"inpierr", "s"},
+    {"inpherr", "s"},
+    {"decimalserr", "sd"},
     // SetText of text and network-name parameters: parameter name, longest length in bytes.
     {"toolongerr", "sd"},
     {"nwknameerr", "sd"},
@@ -185,6 +188,10 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"fleet.tablehead", "s"},
     {"fleet.tableform", "sd"},
     {"fleet.tabletwice", "ss"},
+    // The per-device table against the devices: a device without a row (the target); a cell
+    // with a blank at an end (the row's target, the column, the cell).
+    {"fleet.norow", "s"},
+    {"fleet.cellblank", "sss"},
 
     // Unit texts of the parameter definitions (unit 1 to 11).
     {"unitsec", ""},

@@ -32,11 +32,11 @@ std::vector<ParameterDifference> CompareParameterSets(const CDevInterface& first
         if (other >= 0 && first.GetAt(index).GetValue() == second.GetAt(other).GetValue())
             continue;
         differences.push_back({first.NameAt(index).toString(), ValueText(first, index),
-                               other >= 0 ? std::optional(ValueText(second, other)) : std::nullopt});
+                               other >= 0 ? std::optional(ValueText(second, other)) : std::nullopt, index, other});
     }
     for (int index = 0; index < second.GetCount(); ++index) {
         if (second.GetAt(index).GetValue().GetCount() != 0 && FindWithRegisters(first, second.NameAt(index)) < 0)
-            differences.push_back({second.NameAt(index).toString(), std::nullopt, ValueText(second, index)});
+            differences.push_back({second.NameAt(index).toString(), std::nullopt, ValueText(second, index), -1, index});
     }
     return differences;
 }

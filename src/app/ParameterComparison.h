@@ -15,6 +15,9 @@ struct ParameterDifference {
     QString name;                 // the definition name, as korva-cli set takes it
     std::optional<QString> first; // the value as the list shows it; none when the set lacks it
     std::optional<QString> second;
+    // Where the parameter lies in each set; -1 in the set that lacks it.
+    int firstIndex = -1;
+    int secondIndex = -1;
 };
 
 // The parameters whose values differ, in the first set's table order, then those only the

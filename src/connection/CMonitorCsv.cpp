@@ -33,7 +33,7 @@ QStringList CMonitorCsv::Row(const MonitorSnapshot& snapshot) const
                       ok ? QStringLiteral("ok") : QStringLiteral("error")};
     for (const QString& name : m_parameters) {
         const int index = ok && snapshot.model ? snapshot.model->FindIndex(name) : -1;
-        cells << (index < 0 ? QString() : snapshot.model->GetDisplayText(index, snapshot.model->GetAt(index).GetText()));
+        cells << (index < 0 ? QString() : snapshot.model->GetStableText(index));
     }
     const MonitorDeviceValues& values = snapshot.values;
     for (const std::uint16_t word : {values.coils, values.inputs, values.status, values.wirelessMode})

@@ -1,5 +1,6 @@
 #include "foundation/CResourceDatabase.h"
 
+#include "foundation/CDebugTrace.h"
 #include "foundation/CMessageFormatter.h"
 #include "foundation/CPrivateException.h"
 #include "foundation/ProgramDirectory.h"
@@ -43,6 +44,25 @@ int LeadingNumber(const QString& text)
 CResourceDatabase& CResourceDatabase::Instance()
 {
     static CResourceDatabase database;
+    return database;
+}
+
+CResourceDatabase& CResourceDatabase::English()
+{
+    static CResourceDatabase database;
+    // A static of its own, so that the load runs once even when threads ask at the same time.
+    static const bool loaded = [] {
+        database.ResetDatabase();
+        try {
+            database.LoadLanguageFile(QStringLiteral("English.lng"));
+            return true;
+        } catch (const CException& error) {
+            database.ResetDatabase();
+            CDebugTrace::Write(QStringLiteral("English texts not loaded: %1\n").arg(error.ErrorText()));
+            return false;
+        }
+    }();
+    static_cast<void>(loaded);
     return database;
 }
 

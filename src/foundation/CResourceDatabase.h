@@ -1,6 +1,10 @@
 #pragma once
 // The one language database of the process: every text the program shows is looked up here.
 // A missing text is never an error: lookups return the empty text and each caller decides.
+//
+// Beside it, English() holds English.lng whatever the display language, for what must read the
+// same on every machine: the values of machine-readable outputs (JSON, monitor records) and the
+// English names of list values, which korva-cli accepts in any display language.
 
 #include "foundation/CResourceManager.h"
 #include "foundation/CXmlReaderWriter.h"
@@ -11,6 +15,10 @@
 class CResourceDatabase : public CResourceManager {
 public:
     static CResourceDatabase& Instance();
+    // English.lng from the program's directory, loaded at the first use. When it cannot be
+    // loaded, a trace line says so and every lookup answers the empty text, as for any missing
+    // text; LoadLanguageFile may load it from elsewhere (the tests' program directory).
+    static CResourceDatabase& English();
 
     CResourceDatabase();
     ~CResourceDatabase() override;

@@ -20,6 +20,12 @@ QString CDevInterface::GetDisplayText(int, const QString& text) const
     return text;
 }
 
+QString CDevInterface::GetStableText(int index) const
+{
+    const CParInterface& parameter = GetAt(index);
+    return GetDisplayText(index, parameter.GetText()).isEmpty() ? QString() : parameter.GetStableText();
+}
+
 bool CDevInterface::IsDisabled(int index) const
 {
     return index >= 0 && index < GetCount() && GetAt(index).GetDefinition().kind == PK_CAPTION;

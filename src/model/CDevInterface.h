@@ -62,6 +62,11 @@ public:
     std::uint32_t GetFirmwareMaximum() const { return m_firmwareMaximum; }
     void SetFirmwareMaximum(std::uint32_t key) { m_firmwareMaximum = key; }
 
+    // The value of the row at `index` as its parameter's GetStableText, the same in every
+    // display language; empty where GetDisplayText shows nothing (a value the device does not
+    // have now, such as the signal strength without a link).
+    QString GetStableText(int index) const;
+
     // The name of the row at `index`; empty outside the table.
     QStringView NameAt(int index) const;
     // The first register word of the parameter named `name` (0 when it has none).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -27,6 +28,11 @@ constexpr double kLargestTypedNumber = 3.4028234663852886e38;
 // Added to a typed decimal number before it is truncated to register units, so that a value
 // such as 0.29 (0.28999... in binary) still gives 29 with two decimals.
 constexpr double kTypedNumberBias = 0.00001;
+
+// How far a typed number, in register units, may lie from a whole number and still count as
+// one: binary rounding of a decimal text such as 0.29 leaves far less, a further typed digit
+// far more.
+constexpr double kFractionTolerance = 1e-9;
 
 QByteArray AsciiBytes(const char* text)
 {
@@ -177,9 +183,8 @@ QString CParInterface::GetText() const
     case PK_HEX16:
         return Hex(word(0), 4);
     case PK_LIST16:
-        return GetListText(word(0));
     case PK_LIST32:
-        return GetListText(static_cast<std::int32_t>(Value32()));
+        return GetListText(*GetListNumber());
     case PK_ENCKEY: {
         QString text;
         for (const std::uint16_t w : words)
@@ -210,6 +215,15 @@ QString CParInterface::GetText() const
     return {};
 }
 
+QString CParInterface::GetStableText() const
+{
+    const std::optional<std::int32_t> number = GetListNumber();
+    if (!number)
+        return GetText();
+    const QString text = GetEnglishListText(*number);
+    return text.isEmpty() ? QString::number(*number) : text;
+}
+
 QString CParInterface::GetTextWithUnit() const
 {
     QString text = GetText();
@@ -235,6 +249,25 @@ QString CParInterface::GetListText(std::int32_t value) const
         return {};
     return CResourceDatabase::Instance().GetListItemText(FromUtf16(m_section),
                                                          FromUtf16(m_definition->list), value);
+}
+
+QString CParInterface::GetEnglishListText(std::int32_t value) const
+{
+    if (!m_definition->list)
+        return {};
+    return CResourceDatabase::English().GetListItemText(FromUtf16(m_section), FromUtf16(m_definition->list), value);
+}
+
+std::optional<std::int32_t> CParInterface::GetListNumber() const
+{
+    switch (m_definition->kind) {
+    case PK_LIST16:
+        return m_value.GetCount() >= 1 ? m_value.GetWords()[0] : 0;
+    case PK_LIST32:
+        return static_cast<std::int32_t>(Value32());
+    default:
+        return std::nullopt;
+    }
 }
 
 std::int32_t CParInterface::GetListValue(std::int32_t position) const
@@ -318,19 +351,24 @@ std::int64_t CParInterface::ReadNumber(const QString& text) const
             // "-1" is -1 once taken as signed.
             const auto value = ParTextReader::ReadUnsigned32(text, 10);
             if (!value)
-                throw CPrivateException(key);
+                throw CPrivateException(key, GetName());
             return static_cast<std::int32_t>(*value);
         }
         const auto value = ParTextReader::ReadSigned64(text);
         if (!value)
-            throw CPrivateException(key);
+            throw CPrivateException(key, GetName());
         return *value;
     }
 
     const auto typed = ParTextReader::ReadFloating(text);
     if (!typed)
-        throw CPrivateException(key);
+        throw CPrivateException(key, GetName());
     const double limited = std::clamp(*typed, -kLargestTypedNumber, kLargestTypedNumber);
+    // A digit beyond the stored decimals would be cut off without a word: 12.55 would become
+    // 12.5, and nobody typed that.
+    const double scaled = limited * Scale();
+    if (std::abs(scaled - std::nearbyint(scaled)) > kFractionTolerance * std::max(1.0, std::abs(scaled)))
+        throw CPrivateException("decimalserr", GetName(), m_decimals);
     const double biased = limited >= 0 ? limited + kTypedNumberBias : limited - kTypedNumberBias;
     return TruncateToInt32(biased * Scale());
 }
@@ -353,7 +391,7 @@ void CParInterface::SetText(const QString& text)
     case PK_IPADDR: {
         const auto address = ParTextReader::ReadIpv4Address(text);
         if (!address)
-            throw CPrivateException("iperr");
+            throw CPrivateException("iperr", GetName());
         setWord(0, *address >> 16);
         setWord(1, *address);
         break;
@@ -376,7 +414,7 @@ void CParInterface::SetText(const QString& text)
     case PK_HEX16: {
         const auto number = ParTextReader::ReadUnsigned32(text, 16);
         if (!number)
-            throw CPrivateException("inpherr");
+            throw CPrivateException("inpherr", GetName());
         CheckRange(*number);
         setWord(0, *number);
         break;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class CParInterface : public CResourceManager {
 public:
@@ -32,12 +33,21 @@ public:
     QString GetName() const;
     // The value text, by kind.
     QString GetText() const;
+    // The value in a form that reads the same whatever the display language, for outputs that
+    // programs read: for list kinds the English text of the value, or its number when English
+    // has none; for every other kind GetText, which depends on no language.
+    QString GetStableText() const;
     // The value text, then the hexadecimal form of PK_UINT32HEX, then the unit in brackets.
     QString GetTextWithUnit() const;
     // The language text of a unit index; empty for 0 or an unlisted index.
     static QString GetUnitText(std::int32_t unit);
     // The display text of a list value; empty when the list has none.
     QString GetListText(std::int32_t value) const;
+    // The English text of a list value, whatever the display language; empty when it has none.
+    QString GetEnglishListText(std::int32_t value) const;
+    // List kinds: the stored list value (kind 9 the first word, kind 10 both words); none for
+    // other kinds.
+    std::optional<std::int32_t> GetListNumber() const;
     // List kinds: the value of the list entry at `position`, -1 past the end. Other kinds:
     // `position` itself.
     std::int32_t GetListValue(std::int32_t position) const;

@@ -104,6 +104,45 @@ TEST(FleetPlanCheck, LeavesUnsetValuesAlone)
     EXPECT_THROW(CheckFleetPlan(plan), CPrivateException);
 }
 
+// Every device of the plan needs its row, and the table names no other; a cell with a blank at
+// an end is refused, one inside a value is not. All faults are told at once, in table order,
+// then in the plan's order.
+TEST(FleetPlanCheck, TheTableHasOneCleanRowPerDevice)
+{
+    const QStringList targets = {"tcp a:1", "tcp b:1", "tcp c:1"};
+    const auto table = [](std::vector<std::pair<QString, QStringList>> rows) {
+        return PerDeviceTable{{"tag", "ipadrs"}, std::move(rows)};
+    };
+    struct Case {
+        const char* what;
+        PerDeviceTable table;
+        QStringList faults;
+    };
+    const std::vector<Case> cases = {
+        {"a row each", table({{"tcp a:1", {"pump 1", "10.0.0.1"}}, {"tcp b:1", {"pump 2", ""}}, {"tcp c:1", {"", "10.0.0.3"}}}), {}},
+        {"one device without a row", table({{"tcp a:1", {"pump 1", "10.0.0.1"}}, {"tcp c:1", {"pump 3", "10.0.0.3"}}}),
+         {CPrivateException("fleet.norow", "tcp b:1").ErrorText()}},
+        {"blanks at the ends of cells",
+         table({{"tcp a:1", {" pump 1", "10.0.0.1"}}, {"tcp b:1", {"pump 2", "10.0.0.2\t"}}, {"tcp c:1", {"pump 3", "10.0.0.3"}}}),
+         {CPrivateException("fleet.cellblank", "tcp a:1", "tag", " pump 1").ErrorText(),
+          CPrivateException("fleet.cellblank", "tcp b:1", "ipadrs", "10.0.0.2\t").ErrorText()}},
+        {"a row for another device, and devices without one", table({{"tcp x:1", {"pump 1 ", "10.0.0.1"}}}),
+         {CPrivateException("cli.apply.notarget", "tcp x:1").ErrorText(),
+          CPrivateException("fleet.cellblank", "tcp x:1", "tag", "pump 1 ").ErrorText(),
+          CPrivateException("fleet.norow", "tcp a:1").ErrorText(), CPrivateException("fleet.norow", "tcp b:1").ErrorText(),
+          CPrivateException("fleet.norow", "tcp c:1").ErrorText()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            CheckPerDeviceTable(targets, c.table);
+            EXPECT_TRUE(c.faults.isEmpty()) << "accepted";
+        } catch (const CPrivateException& error) {
+            EXPECT_EQ(error.ErrorText(), c.faults.join(u'\n'));
+        }
+    }
+}
+
 // Jobs of one lane never overlap, the limit holds, and jobs without a lane do run side by side.
 TEST(FleetRunner, KeepsEachLaneToOneJobWithinTheLimit)
 {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -163,6 +164,54 @@ TEST_F(ParameterSheetTest, ChoicesEndAtTheFirstEntryWithoutText)
     EXPECT_TRUE(sheet.Choices(device->IndexOf(u"tag"), selected).empty());
 }
 
+// The list shows this file's texts ("19200"); English.lng says "19200 bit/s". A choice is
+// named by either text or by its value, and only among the entries the list offers.
+TEST_F(ParameterSheetTest, AChoiceIsNamedByItsShownTextItsEnglishTextOrItsValue)
+{
+    const auto device = Show<CDevVK20C>();
+    const int rate = device->IndexOf(u"rate");
+    struct Case {
+        QString typed;
+        std::optional<std::int32_t> value;
+    };
+    const std::vector<Case> cases = {
+        {"19200", 1},
+        {"38400 bit/s", 2},
+        {"9600 bit/s", 0},
+        {"1", 1},
+        {" 2", 2},
+        // English has a fourth entry that this list does not offer.
+        {"115200 bit/s", std::nullopt},
+        {"3", std::nullopt},
+        {"19200 Bit/s", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sheet.FindChoice(rate, c.typed), c.value) << c.typed.toStdString();
+    EXPECT_EQ(sheet.FindChoice(device->IndexOf(u"tag"), QStringLiteral("1")), std::nullopt);
+}
+
+// What programs read: a list value in English whatever the list shows, its number where English
+// has no text for it; every other value as its own text, without unit.
+TEST_F(ParameterSheetTest, StableTextsDoNotFollowTheShownLanguage)
+{
+    const auto radio = Show<CDevVK20C>();
+    CParInterface& rate = radio->GetParameter(u"rate");
+    rate.SetValue(1);
+    EXPECT_EQ(rate.GetText(), QStringLiteral("19200"));
+    EXPECT_EQ(rate.GetStableText(), QStringLiteral("19200 bit/s"));
+    EXPECT_EQ(rate.GetListNumber(), 1);
+    rate.SetValue(77);
+    EXPECT_EQ(rate.GetStableText(), QStringLiteral("77"));
+    EXPECT_EQ(radio->GetParameter(u"tag").GetListNumber(), std::nullopt);
+
+    const auto wired = std::make_shared<CDevVK20E>();
+    const int timeout = wired->IndexOf(u"tcptimeout");
+    EXPECT_EQ(wired->GetAt(timeout).GetTextWithUnit(), QStringLiteral("60.0 (s)"));
+    EXPECT_EQ(wired->GetStableText(timeout), QStringLiteral("60.0"));
+    EXPECT_EQ(wired->GetStableText(wired->IndexOf(u"ipadrs")), QStringLiteral("192.168.0.1"));
+}
+
 TEST_F(ParameterSheetTest, RefusedTextStoresNothing)
 {
     const auto device = Show<CDevVK20E>();
@@ -176,6 +225,12 @@ TEST_F(ParameterSheetTest, RefusedTextStoresNothing)
     EXPECT_EQ(device->GetAt(port).GetText(), QStringLiteral("502"));
     sheet.CommitText(port, QStringLiteral("8080"));
     EXPECT_EQ(device->GetAt(port).GetText(), QStringLiteral("8080"));
+
+    // The list's editor keeps the rule korva-cli keeps: a digit the value cannot hold is refused.
+    const int timeout = device->IndexOf(u"runtimeout");
+    const QString before = device->GetAt(timeout).GetText();
+    EXPECT_THROW(sheet.CommitText(timeout, QStringLiteral("12.55")), CPrivateException);
+    EXPECT_EQ(device->GetAt(timeout).GetText(), before);
 }
 
 TEST_F(ParameterSheetTest, CommittedChannelsReplaceTheImage)

@@ -6,7 +6,9 @@
 
 #include "../app/DevsimRequestLog.h"
 #include "CliProcess.h"
+#include "StableJson.h"
 #include "TestProfile.h"
+#include "../connection/CsvFile.h"
 #include "../modbus/ModbusTestSupport.h"
 
 #include "app/ConfigurationFile.h"
@@ -272,6 +274,33 @@ TEST_F(CliDevice, MonitorOnceReportsWhatTheWindowShows)
     EXPECT_EQ(report.value("buzzer").toObject().value("state").toString(), QStringLiteral("on"));
     EXPECT_EQ(report.value("inputs").toObject().value("com1").toArray().size(), 7);
     EXPECT_EQ(report.value("registers").toObject().value("coils").toInt(), 0x0221);
+}
+
+// Where the window shows Japanese, the monitor's JSON and its record still read as in English:
+// a lamp state of the device is its number and English text, the firmware its version too.
+TEST_F(CliDevice, MonitorOutputForProgramsIgnoresTheDisplayLanguage)
+{
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG"});
+    QSettings(environment.ProfileFile(), QSettings::IniFormat).setValue("Settings/DisplayLanguage", "Japanese.lng");
+
+    const CliResult japanese = RunCli({"monitor", "--tcp", tcp, "--once", "--json", "--csv", Path("record.csv")});
+    ASSERT_EQ(japanese.exitCode, 0) << Describe(japanese);
+    const CliResult english = RunCli({"monitor", "--tcp", tcp, "--once", "--json", "--lang", "English.lng"});
+    ASSERT_EQ(english.exitCode, 0) << Describe(english);
+    EXPECT_NE(japanese.out, english.out) << "the texts for people follow the language";
+    EXPECT_EQ(cli_test::StableJsonOf(japanese.out), cli_test::StableJsonOf(english.out));
+
+    const QJsonObject report = QJsonDocument::fromJson(japanese.out.toUtf8()).object();
+    EXPECT_EQ(report.value("firmwareVersion").toString(), QStringLiteral("1.0"));
+    QJsonObject values;
+    for (const QJsonValue& entry : report.value("parameters").toArray())
+        values.insert(entry.toObject().value("name").toString(), entry.toObject().value("value"));
+    EXPECT_EQ(values.value("actled").toObject(), (QJsonObject{{"number", 0}, {"label", "Off"}}));
+    EXPECT_EQ(values.value("firmver").toString(), QStringLiteral("1.0.0"));
+
+    const auto rows = csv_test::ReadCsv(Path("record.csv"));
+    ASSERT_TRUE(rows && rows->size() == 2);
+    EXPECT_EQ(rows->back().value(static_cast<qsizetype>(rows->front().indexOf(QStringLiteral("actled")))), QStringLiteral("Off"));
 }
 
 TEST_F(CliDevice, MonitorOnceOfAnUnknownDeviceFails)

@@ -78,13 +78,14 @@ TEST_F(CliDirect, DiscoverListsEveryDeviceUntilTheTimeout)
     }
 }
 
-// An empty list must not look like a tool that did nothing.
+// An empty list must not look like a tool that did nothing, neither on the screen nor to a
+// script: like grep that finds nothing, discover then ends with 1.
 TEST_F(CliDirect, DiscoverSaysSoWhenNoDeviceAnswered)
 {
     EXPECT_EQ(devsim.Stop(), 0);
     for (const QStringList& extra : {QStringList{}, QStringList{"--json"}}) {
         const CliResult result = RunCli(QStringList{"discover", "--timeout", "0.5"} + extra);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.exitCode, 1) << Describe(result);
         EXPECT_EQ(result.err, CPrivateException("cli.nodevice").ErrorText() + u'\n');
         EXPECT_EQ(result.out, extra.isEmpty() ? QString() : QStringLiteral("[\n]\n"));
     }

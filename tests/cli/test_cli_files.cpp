@@ -4,6 +4,7 @@
 // file untouched, with their exit codes.
 
 #include "CliProcess.h"
+#include "StableJson.h"
 #include "TestProfile.h"
 
 #include "app/ConfigurationFile.h"
@@ -112,6 +113,7 @@ TEST_F(CliFiles, NewWritesTheModelAtItsDefaultsAndShowListsIt)
     EXPECT_EQ(object.value("model").toString(), QStringLiteral("VK20B_2"));
     EXPECT_EQ(object.value("code").toInt(), 6013);
     EXPECT_EQ(object.value("firmware").toInteger(), 0x10001);
+    EXPECT_EQ(object.value("firmwareVersion").toString(), QStringLiteral("1.1"));
     const QJsonArray parameters = object.value("parameters").toArray();
     int withRegisters = 0;
     for (int i = 0; i < defaults->GetCount(); ++i)
@@ -124,6 +126,11 @@ TEST_F(CliFiles, NewWritesTheModelAtItsDefaultsAndShowListsIt)
         EXPECT_EQ(parameter.value("name").toString(), defaults->NameAt(index).toString());
         EXPECT_EQ(parameter.value("display").toString(), expected.GetName());
         EXPECT_EQ(parameter.value("text").toString(), defaults->GetDisplayText(index, expected.GetTextWithUnit()));
+        if (const auto number = expected.GetListNumber())
+            EXPECT_EQ(parameter.value("value").toObject(),
+                      (QJsonObject{{"number", *number}, {"label", expected.GetEnglishListText(*number)}}));
+        else
+            EXPECT_EQ(parameter.value("value").toString(), defaults->GetStableText(index));
         EXPECT_EQ(parameter.value("address").toInt(), expected.GetValue().GetAddress());
         const QJsonArray words = parameter.value("words").toArray();
         ASSERT_EQ(words.size(), expected.GetValue().GetCount());
@@ -154,6 +161,8 @@ TEST_F(CliFiles, NewAndShowRefuseWhatTheyCannotUse)
         {{"show", Path("broken.cfg"), "--xml"}, 2, "show does not take the option --xml"},
         {{"frobnicate"}, 2, "unknown command frobnicate"},
         {{}, 2, "no command given"},
+        {{"--lang", "English.lng"}, 2, "no command given"},
+        {{"--lang=Japanese.lng"}, 2, "no command given"},
         {{"show", Path("broken.cfg"), "--lang", "Klingon.lng"}, 3, "Klingon.lng"},
     };
     for (const Row& row : rows) {
@@ -215,6 +224,10 @@ TEST_F(CliFiles, RefusedValuesLeaveTheFileUntouched)
         {node, {"tag=fine", "nosuch=1"}, 4, CPrivateException("cli.noparam", "nosuch", "VK20C (920 MHz wireless)").ErrorText()},
         {node, {"nodeadrs=248"}, 4, rangeMessage("Slave address", "1", "247")},
         {node, {"tag=fine", "runtimeout=3200.1"}, 4, rangeMessage("Communication loss timeout", "0.0", "3200.0")},
+        // Never stored as 12.5 without a word.
+        {node, {"runtimeout=12.55"}, 4, CPrivateException("decimalserr", "Communication loss timeout", 1).ErrorText()},
+        {node, {"runtimeout=twelve"}, 4, CPrivateException("inperr", "Communication loss timeout").ErrorText()},
+        {node, {"nodeadrs=1.5"}, 4, CPrivateException("inpierr", "Slave address").ErrorText()},
         {node, {"tag=" + QString(33, u'x')}, 4, CPrivateException("toolongerr", "Tag name", 32).ErrorText()},
         {node, {"parity=Sideways"}, 4,
          CPrivateException("cli.nochoice", "Parity", "Sideways", "None (0), Odd (1), Even (2)").ErrorText()},
@@ -260,6 +273,44 @@ TEST_F(CliFiles, TextsFollowTheChosenOrStoredLanguage)
     EXPECT_EQ(stored.exitCode, 0);
     EXPECT_TRUE(stored.out.contains(QStringLiteral("タグ名"))) << Describe(stored);
     EXPECT_TRUE(RunCli({"show", path, "--lang", "English.lng"}).out.contains(QStringLiteral("Tag name")));
+}
+
+// A user who picked Japanese in the window gets the same results from the same script: the
+// README's values are taken, a choice by its English text as well as by its shown one, and the
+// JSON for programs is the same in both languages but for the texts meant for people.
+TEST_F(CliFiles, ScriptsDoNotDependOnTheStoredDisplayLanguage)
+{
+    const QString path = NewFile("node.cfg", 18); // VK20C
+    const QString other = NewFile("other.cfg", 18);
+    QSettings(environment.ProfileFile(), QSettings::IniFormat).setValue("Settings/DisplayLanguage", "Japanese.lng");
+
+    const CliResult set = RunCli({"set", path, "tag=pump-7", "parity=Even", "ch=3,17", "runtimeout=12.5", "rate=19200 bit/s"});
+    ASSERT_EQ(set.exitCode, 0) << Describe(set);
+    auto loaded = LoadConfigurationFile(path);
+    EXPECT_EQ(loaded->FirstWordOf(u"parity"), 2);
+    EXPECT_EQ(loaded->FirstWordOf(u"rate"), 1);
+    ASSERT_EQ(RunCli({"set", path, "parity=奇数"}).exitCode, 0);
+    EXPECT_EQ(LoadConfigurationFile(path)->FirstWordOf(u"parity"), 1);
+    const CliResult refused = RunCli({"set", path, "parity=Sideways"});
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("なし (None, 0), 奇数 (Odd, 1), 偶数 (Even, 2)"))) << Describe(refused);
+
+    const CliResult japanese = RunCli({"show", path, "--json"});
+    const CliResult english = RunCli({"show", path, "--json", "--lang", "English.lng"});
+    ASSERT_EQ(japanese.exitCode, 0) << Describe(japanese);
+    EXPECT_TRUE(japanese.out.contains(QStringLiteral("パリティ"))) << "the texts for people follow the language";
+    EXPECT_EQ(cli_test::StableJsonOf(japanese.out), cli_test::StableJsonOf(english.out));
+    QJsonObject values;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(japanese.out.toUtf8()).object().value("parameters").toArray())
+        values.insert(entry.toObject().value("name").toString(), entry.toObject().value("value"));
+    EXPECT_EQ(values.value("parity").toObject(), (QJsonObject{{"number", 1}, {"label", "Odd"}}));
+    EXPECT_EQ(values.value("runtimeout").toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(values.value("ch").toString(), QStringLiteral("3, 17"));
+
+    const CliResult diff = RunCli({"diff", other, path, "--json"});
+    EXPECT_EQ(diff.exitCode, 5) << Describe(diff);
+    EXPECT_EQ(diff.out, RunCli({"diff", other, path, "--json", "--lang", "English.lng"}).out);
+    EXPECT_TRUE(diff.out.contains(QStringLiteral(R"("label": "Odd")"))) << Describe(diff);
 }
 
 // A save goes where the name leads: through a link into the file it names, and "-" to
@@ -367,12 +418,29 @@ TEST_F(CliFiles, VersionNonUtf8ArgumentsAndFileErrorsNamingTheFile)
     EXPECT_TRUE(saved.err.startsWith(Path("no/such/dir/x.cfg") + QStringLiteral(": "))) << Describe(saved);
 }
 
+// --help alone is the manual; after a command, or as "help COMMAND", that command's usage and
+// what it does, with the connection options where it takes them.
 TEST_F(CliFiles, HelpDocumentsTheInterfaceAndTheExitCodes)
 {
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* text : {"korva-cli set FILE NAME=VALUE [NAME=VALUE ...] [-o OUT]", "korva-cli discover [--timeout SECONDS] [--json]",
-                             "--serial DEVICE", "Exit codes:", "4  rejected value"})
+                             "--serial DEVICE", "Exit codes:", "4  rejected value", "Output for programs"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(text))) << text;
-    EXPECT_EQ(RunCli({"show", "--help"}).out, help.out);
+    EXPECT_EQ(RunCli({"help"}).out, help.out);
+
+    const CliResult read = RunCli({"read", "--help"});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_TRUE(read.out.startsWith(QStringLiteral("Usage:\n  korva-cli read CONNECTION -o FILE\n\nReads every parameter"))) << read.out.toStdString();
+    EXPECT_TRUE(read.out.contains(QStringLiteral("--serial DEVICE")));
+    EXPECT_EQ(RunCli({"help", "read"}).out, read.out);
+    EXPECT_EQ(RunCli({"read", "--tcp", "127.0.0.1:1", "-h"}).out, read.out);
+
+    const CliResult show = RunCli({"show", "--help"});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_TRUE(show.out.startsWith(QStringLiteral("Usage:\n  korva-cli show FILE [--json]\n"))) << show.out.toStdString();
+    for (const char* other : {"korva-cli read", "--serial DEVICE", "Exit codes:"})
+        EXPECT_FALSE(show.out.contains(QString::fromUtf8(other))) << other;
+    const CliResult discover = RunCli({"discover", "--help"});
+    EXPECT_TRUE(discover.out.contains(QStringLiteral("exit code 1"))) << discover.out.toStdString();
 }

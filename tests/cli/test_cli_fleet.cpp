@@ -205,7 +205,8 @@ TEST_F(CliFleet, ApplyGoesOnPastASkippedAndAFailingDevice)
     targets.insert(1, other.front());
     SaveConfigurationFile(*CreateChosenModel(kWiredLan), Path("wired.cfg"));
     WriteFile("devices.txt", targets.join(u'\n'));
-    WriteFile("table.csv", QStringLiteral("target,tag,ipadrs\n%1,a,10.0.0.1\n%2,b,10.0.0.2\n%3,c,10.0.0.3\n").arg(targets[0], targets[2], targets[3]));
+    WriteFile("table.csv", QStringLiteral("target,tag,ipadrs\n%1,a,10.0.0.1\n%2,x,10.0.0.9\n%3,b,10.0.0.2\n%4,c,10.0.0.3\n")
+                               .arg(targets[0], targets[1], targets[2], targets[3]));
 
     const CliResult result = RunCli({"apply", Path("wired.cfg"), "--targets", Path("devices.txt"), "--per-device",
                                      Path("table.csv"), "--json"});
@@ -233,7 +234,9 @@ TEST_F(CliFleet, ApplyGoesOnPastASkippedAndAFailingDevice)
 }
 
 // A plan that cannot be right is refused whole before any device hears a request: two devices
-// with one address or one tag, a value that set would refuse, a row for a device not listed.
+// with one address or one tag, a value that set would refuse, a row for a device not listed, a
+// device without a row (it would take the file's own address, which may be another device's),
+// a cell with a blank at an end.
 TEST_F(CliFleet, ApplyRefusesABadPlanBeforeAnyRequest)
 {
     QStringList targets;
@@ -253,9 +256,13 @@ TEST_F(CliFleet, ApplyRefusesABadPlanBeforeAnyRequest)
          CPrivateException("fleet.sametag", "pump", targets[0], targets[1]).ErrorText() + u'\n'
              + CPrivateException("fleet.sametag", "pump", targets[0], targets[2]).ErrorText()},
         {QStringLiteral("target,tag,ipadrs\n%1,a,10.0.0.1\n%2,b,10.0.0.256\n%3,c,10.0.0.3\n"),
-         targets[1] + QStringLiteral(": ") + CPrivateException("iperr").ErrorText()},
+         targets[1] + QStringLiteral(": ") + CPrivateException("iperr", "IP address").ErrorText()},
         {QStringLiteral("target,tag,ipadrs\n%1,a,10.0.0.1\n%2,b,10.0.0.2\n%3,c,10.0.0.3\ntcp 127.0.0.1:1,d,10.0.0.4\n"),
          CPrivateException("cli.apply.notarget", "tcp 127.0.0.1:1").ErrorText()},
+        {QStringLiteral("target,tag,ipadrs\n%1,a,10.0.0.1\n%2,b,10.0.0.2\n"),
+         CPrivateException("fleet.norow", targets[2]).ErrorText()},
+        {QStringLiteral("target,tag,ipadrs\n%1,a,10.0.0.1\n%2, pump 2,10.0.0.2\n%3,c,10.0.0.3\n"),
+         CPrivateException("fleet.cellblank", targets[1], "tag", " pump 2").ErrorText()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message.toStdString());

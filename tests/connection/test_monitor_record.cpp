@@ -1,18 +1,22 @@
 // ctest-label: integration
 // The monitor record against korva-devsim, read back with Python's csv module: one row per
 // poll in the columns of CMonitorCsv, failed polls as rows of state "error" whose device cells
-// are empty, texts with commas and quotes intact, and a file that cannot be written refused.
+// are empty, texts with commas and quotes intact, values that read the same in every display
+// language, and a file that cannot be written refused.
 
 #include "CsvFile.h"
+#include "ScopedDisplayLanguage.h"
 #include "TestProfile.h"
 #include "../modbus/DevsimProcess.h"
 #include "../modbus/ModbusTestSupport.h"
 
+#include "connection/CMonitorCsv.h"
 #include "connection/CMonitorPoll.h"
 #include "connection/CMonitorRecorder.h"
 #include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
 #include "model/CDevInterface.h"
+#include "model/CDevM_VKxxC.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +119,26 @@ TEST_F(MonitorRecord, OneRowPerPollReadBackByAnotherReader)
 TEST_F(MonitorRecord, AFileThatCannotBeWrittenIsRefused)
 {
     EXPECT_THROW(CMonitorRecorder(directory.filePath(QStringLiteral("no-such-directory/record.csv"))), CPrivateException);
+}
+
+// A record made where the window shows Japanese reads as one made in English: a lamp state is
+// its English text, the signal strength its number even where the window shows "out of range"
+// in the display language.
+TEST(MonitorRecordValues, ReadTheSameInEveryDisplayLanguage)
+{
+    MonitorSnapshot snapshot;
+    snapshot.state = MonitorOk;
+    snapshot.model = std::make_shared<CDevM_VKxxC>();
+    snapshot.model->GetParameter(u"actled").SetValue(2);
+    snapshot.model->GetParameter(u"rssi").SetValue(-120);
+    snapshot.endedAt = QDateTime::currentDateTimeUtc();
+    const CMonitorCsv csv(snapshot.model.get());
+    const auto column = [&](const char* name) { return static_cast<qsizetype>(csv.Header().indexOf(QString::fromLatin1(name))); };
+
+    const QStringList english = csv.Row(snapshot);
+    EXPECT_EQ(english[column("actled")], QStringLiteral("Blinking"));
+    EXPECT_EQ(english[column("rssi")], QStringLiteral("-120"));
+    const ScopedDisplayLanguage japanese(QStringLiteral("Japanese.lng"));
+    ASSERT_NE(snapshot.model->GetParameter(u"actled").GetText(), QStringLiteral("Blinking"));
+    EXPECT_EQ(csv.Row(snapshot), english);
 }

@@ -15,11 +15,15 @@
 
 namespace {
 
-// Messages that take arguments show them separated, so that a test sees each one and its
-// order; the others are missing, so their message is the key itself.
+// Messages show their arguments separated, so that a test sees each one and its order.
 const QString kLanguage = QStringLiteral(
     "<message>"
     "<text name=\"rangeerr\">range:%1|%2|%3</text>"
+    "<text name=\"inpierr\">whole:%1</text>"
+    "<text name=\"inperr\">number:%1</text>"
+    "<text name=\"inpherr\">hex:%1</text>"
+    "<text name=\"iperr\">ip:%1</text>"
+    "<text name=\"decimalserr\">decimals:%1|%2!d!</text>"
     "<text name=\"toolongerr\">toolong:%1|%2!d!</text>"
     "<text name=\"nwknameerr\">nwkname:%1|%2!d!</text>"
     "<text name=\"ssiderr\">ssid:%1</text>"
@@ -65,35 +69,41 @@ TEST_F(ParValidationTest, RefusedTextsReportTheirMessageAndLeaveTheWordsUntouche
         {u"port", "0", "range:Port|1|65535"},
         {u"port", "65536", "range:Port|1|65535"},
         {u"port", "-1", "range:Port|1|65535"},
-        {u"port", "4294967296", "inpierr"},
-        {u"port", "12a", "inpierr"},
-        {u"port", "12 ", "inpierr"},
-        {u"port", "", "inpierr"},
-        {u"port", " ", "inpierr"},
+        {u"port", "4294967296", "whole:Port"},
+        {u"port", "12a", "whole:Port"},
+        {u"port", "12 ", "whole:Port"},
+        {u"port", "", "whole:Port"},
+        {u"port", " ", "whole:Port"},
         {u"dutytm", "-5", "range:Duty|10|3600"},
         // Decimals: limits shown with the decimals; overflow and junk are input errors.
         {u"tcptimeout", "3200.1", "range:Timeout|0.0|3200.0"},
         {u"tcptimeout", "1e30", "range:Timeout|0.0|3200.0"},
         {u"tcptimeout", "-1e30", "range:Timeout|0.0|3200.0"},
-        {u"tcptimeout", "1e999", "inperr"},
-        {u"tcptimeout", "nan", "inperr"},
-        {u"tcptimeout", "1,5", "inperr"},
-        {u"tcptimeout", "+-1", "inperr"},
-        {u"tcptimeout", "", "inperr"},
+        {u"tcptimeout", "1e999", "number:Timeout"},
+        {u"tcptimeout", "nan", "number:Timeout"},
+        {u"tcptimeout", "1,5", "number:Timeout"},
+        {u"tcptimeout", "+-1", "number:Timeout"},
+        {u"tcptimeout", "", "number:Timeout"},
+        // A digit beyond the stored decimals is refused, never cut off.
+        {u"tcptimeout", "12.55", "decimals:Timeout|1"},
+        {u"tcptimeout", "3200.04", "decimals:Timeout|1"},
+        {u"tcptimeout", "0.05", "decimals:Timeout|1"},
+        {u"tcptimeout", "1e-7", "decimals:Timeout|1"},
+        {u"tcptimeout", "-0.01", "decimals:Timeout|1"},
         // Hexadecimal: limits in hexadecimal.
         {u"panid", "FFFF", "range:PAN|0000|FFFE"},
-        {u"panid", "G1", "inpherr"},
-        {u"panid", "0x", "inpherr"},
-        {u"panid", "1FFFFFFFF", "inpherr"},
-        {u"panid", "", "inpherr"},
+        {u"panid", "G1", "hex:PAN"},
+        {u"panid", "0x", "hex:PAN"},
+        {u"panid", "1FFFFFFFF", "hex:PAN"},
+        {u"panid", "", "hex:PAN"},
         // Addresses.
-        {u"ipadrs", "192.168.0.256", "iperr"},
-        {u"ipadrs", "192.168.0", "iperr"},
-        {u"ipadrs", "10.0.0.1.", "iperr"},
-        {u"ipadrs", "10.0.0.", "iperr"},
-        {u"ipadrs", "-1.0.0.0", "iperr"},
-        {u"ipadrs", "1.2.3.4 ", "iperr"},
-        {u"ipadrs", "", "iperr"},
+        {u"ipadrs", "192.168.0.256", "ip:IP"},
+        {u"ipadrs", "192.168.0", "ip:IP"},
+        {u"ipadrs", "10.0.0.1.", "ip:IP"},
+        {u"ipadrs", "10.0.0.", "ip:IP"},
+        {u"ipadrs", "-1.0.0.0", "ip:IP"},
+        {u"ipadrs", "1.2.3.4 ", "ip:IP"},
+        {u"ipadrs", "", "ip:IP"},
         // Texts and keys.
         {u"tag", QString(17, QChar(0x00E9)), "toolong:Tag|32"},
         {u"netname", "a,b", "nwkname:Net|16"},
@@ -140,6 +150,9 @@ TEST_F(ParValidationTest, AcceptedTextsAreShownAsStored)
         {u"port", "65535", "65535"},
         {u"tcptimeout", "1e2", "100.0"},
         {u"tcptimeout", "3200.0", "3200.0"},
+        {u"tcptimeout", "12.50", "12.5"},
+        {u"tcptimeout", " 0.1", "0.1"},
+        {u"tcptimeout", "1.5e1", "15.0"},
         {u"dutytm", "600", "600"},
         {u"panid", "0x1A", "001A"},
         {u"ipadrs", "192.168.000.001", "192.168.0.1"},

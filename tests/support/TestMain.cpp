@@ -1,5 +1,6 @@
 // Test entry point: a Qt application object (widgets for gui tests, core otherwise) around
-// GoogleTest, with the language database loaded from the English file beside the programs.
+// GoogleTest, with the language database and the English texts loaded from the English file
+// beside the programs.
 
 #include "foundation/CResourceDatabase.h"
 
@@ -22,7 +23,9 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("KORVA"));
     ::testing::InitGoogleTest(&argc, argv);
-    CResourceDatabase::Instance().LoadLanguageFile(
-        QDir(QStringLiteral(KORVA_PROGRAM_DIR)).filePath(QStringLiteral("English.lng")));
+    const QString english = QDir(QStringLiteral(KORVA_PROGRAM_DIR)).filePath(QStringLiteral("English.lng"));
+    CResourceDatabase::Instance().LoadLanguageFile(english);
+    // The test programs lie apart from the language files.
+    CResourceDatabase::English().LoadLanguageFile(english);
     return RUN_ALL_TESTS();
 }

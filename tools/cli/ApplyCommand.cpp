@@ -1,10 +1,10 @@
 // korva-cli apply: one configuration file written to many devices, each with the values of its
-// row in a per-device table. The whole plan is checked before the first request: every
-// device's values as set checks them, the consistency check, and no IP address or tag given to
-// two devices. Then the devices are written side by side (see CFleetRunner for which may run
-// at once), each through the device write with its identity test; a failing device never
-// stops the others. An interrupt starts no further device and stops the running ones before
-// their next parameter.
+// row in a per-device table. The whole plan is checked before the first request: a row for
+// every device and no other, every device's values as set checks them, the consistency check,
+// and no IP address or tag given to two devices. Then the devices are written side by side
+// (see CFleetRunner for which may run at once), each through the device write with its identity
+// test; a failing device never stops the others. An interrupt starts no further device and
+// stops the running ones before their next parameter.
 
 #include "CAssignmentEditor.h"
 #include "CCommandFailure.h"
@@ -78,10 +78,11 @@ int JobsOf(const CCommandLine& line)
     return jobs;
 }
 
-PerDeviceTable TableOf(const CCommandLine& line)
+// None without --per-device: every device then takes the file as it is.
+std::optional<PerDeviceTable> TableOf(const CCommandLine& line)
 {
     if (!line.Has(QStringLiteral("--per-device")))
-        return {};
+        return std::nullopt;
     try {
         return LoadPerDeviceTable(RequiredValue(line, QStringLiteral("--per-device"), QStringLiteral("TABLE")));
     } catch (const CException& error) {
@@ -91,13 +92,18 @@ PerDeviceTable TableOf(const CCommandLine& line)
 
 // Each device's own copy of the file with its row of the table applied, checked as set and
 // write check it. Every refusal of every device is reported, none is written.
-std::vector<Device> PlanDevices(const QString& file, std::vector<FleetTarget> targets, const PerDeviceTable& table)
+std::vector<Device> PlanDevices(const QString& file, std::vector<FleetTarget> targets, const std::optional<PerDeviceTable>& table)
 {
     QStringList refusals;
-    for (const auto& [target, values] : table.rows) {
-        const bool listed = std::any_of(targets.begin(), targets.end(), [&](const FleetTarget& known) { return known.text == target; });
-        if (!listed)
-            refusals << CPrivateException::ComposeMessage("cli.apply.notarget", {target});
+    if (table) {
+        QStringList names;
+        for (const FleetTarget& target : targets)
+            names << target.text;
+        try {
+            CheckPerDeviceTable(names, *table);
+        } catch (const CException& faults) {
+            refusals << faults.ErrorText();
+        }
     }
     std::vector<Device> devices;
     for (FleetTarget& target : targets) {
@@ -106,10 +112,11 @@ std::vector<Device> PlanDevices(const QString& file, std::vector<FleetTarget> ta
         device.set = LoadSet(file);
         try {
             CAssignmentEditor editor(device.set);
-            for (const auto& [row, values] : table.rows)
-                if (row == device.target.text)
-                    for (qsizetype column = 0; column < table.names.size(); ++column)
-                        editor.Apply(table.names[column] + u'=' + values[column]);
+            if (table)
+                for (const auto& [row, values] : table->rows)
+                    if (row == device.target.text)
+                        for (qsizetype column = 0; column < table->names.size(); ++column)
+                            editor.Apply(table->names[column] + u'=' + values[column]);
             CheckValues(*device.set);
             CheckSet(*device.set);
         } catch (const CCommandFailure& refused) {
@@ -286,7 +293,7 @@ int RunApply(CCommandLine& line)
 
     const QString file = line.Operands().front();
     LoadSet(file);
-    const PerDeviceTable table = TableOf(line);
+    const std::optional<PerDeviceTable> table = TableOf(line);
     if (allDirect) {
         targets = DiscoverDirectTargets(timeout);
         if (targets.empty())

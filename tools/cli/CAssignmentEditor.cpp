@@ -70,27 +70,21 @@ void CAssignmentEditor::ApplyChoice(int index, const QString& value)
 {
     CParameterSheet sheet;
     sheet.SetDevice(m_set);
+    if (const std::optional<std::int32_t> chosen = sheet.FindChoice(index, value)) {
+        sheet.CommitChoice(index, *chosen);
+        return;
+    }
+    // Each choice in every form it is taken in: "Odd (1)", or "奇数 (Odd, 1)".
+    const CParInterface& parameter = m_set->GetAt(index);
     int selected = 0;
-    const std::vector<ParChoice> choices = sheet.Choices(index, selected);
-    // The text as the list shows it first; a number names a choice by its value.
-    for (const ParChoice& choice : choices) {
-        if (choice.text == value) {
-            sheet.CommitChoice(index, choice.value);
-            return;
-        }
-    }
-    bool isNumber = false;
-    const int number = value.trimmed().toInt(&isNumber);
-    for (const ParChoice& choice : choices) {
-        if (isNumber && choice.value == number) {
-            sheet.CommitChoice(index, choice.value);
-            return;
-        }
-    }
     QStringList offered;
-    for (const ParChoice& choice : choices)
-        offered << QStringLiteral("%1 (%2)").arg(choice.text).arg(choice.value);
-    Refuse(CPrivateException::ComposeMessage("cli.nochoice", {m_set->GetAt(index).GetName(), value, offered.join(QStringLiteral(", "))}));
+    for (const ParChoice& choice : sheet.Choices(index, selected)) {
+        const QString english = parameter.GetEnglishListText(choice.value);
+        const QString number = QString::number(choice.value);
+        offered << (english.isEmpty() || english == choice.text ? QStringLiteral("%1 (%2)").arg(choice.text, number)
+                                                                : QStringLiteral("%1 (%2, %3)").arg(choice.text, english, number));
+    }
+    Refuse(CPrivateException::ComposeMessage("cli.nochoice", {parameter.GetName(), value, offered.join(QStringLiteral(", "))}));
 }
 
 void CAssignmentEditor::ApplyChannels(int index, const QString& value)

@@ -1,7 +1,7 @@
 #pragma once
 // Applies korva-cli set's NAME=VALUE assignments to a parameter set the way the parameter
 // list's editors do: typed kinds through SetText with its checks and messages, choice lists by
-// a choice's text or value, channel sets as a comma list of channel numbers; then the model's
+// a choice's text in the display language or in English, or by its value, channel sets as a comma list of channel numbers; then the model's
 // OnParameterChanged. Rows that the list would not let the user edit (captions, read-only rows,
 // rows greyed out by the current values) are refused.
 //

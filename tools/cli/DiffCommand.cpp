@@ -33,16 +33,9 @@ bool NamesConnection(const CCommandLine& line)
     return false;
 }
 
-QJsonObject ModelJson(const CDevInterface& set)
+QJsonValue ValueJson(const CDevInterface& set, int index)
 {
-    return {{QStringLiteral("model"), ModelNamesOf(set).name},
-            {QStringLiteral("code"), set.GetModelCode()},
-            {QStringLiteral("firmware"), static_cast<qint64>(set.GetFirmware())}};
-}
-
-QJsonValue TextJson(const std::optional<QString>& text)
-{
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+    return index >= 0 ? StableValueJson(set, index) : QJsonValue(QJsonValue::Null);
 }
 
 QString Json(const CDevInterface& first, const CDevInterface& second, const std::vector<ParameterDifference>& differences)
@@ -50,8 +43,8 @@ QString Json(const CDevInterface& first, const CDevInterface& second, const std:
     QJsonArray list;
     for (const ParameterDifference& difference : differences)
         list.append(QJsonObject{{QStringLiteral("name"), difference.name},
-                                {QStringLiteral("first"), TextJson(difference.first)},
-                                {QStringLiteral("second"), TextJson(difference.second)}});
+                                {QStringLiteral("first"), ValueJson(first, difference.firstIndex)},
+                                {QStringLiteral("second"), ValueJson(second, difference.secondIndex)}});
     const QJsonObject report{{QStringLiteral("first"), ModelJson(first)},
                              {QStringLiteral("second"), ModelJson(second)},
                              {QStringLiteral("sameModel"), HaveSameModel(first, second)},

@@ -53,8 +53,11 @@ int RunDiscover(CCommandLine& line)
     }
     if (json)
         PrintOut(QString::fromUtf8(QJsonDocument(devices).toJson(QJsonDocument::Indented)));
-    // An empty list and a silent end would look alike; the search itself did not fail.
-    if (!found)
+    // An empty list and a silent end would look alike; and a script that goes on to write the
+    // devices it found must be able to tell "none" from the exit code, as with grep.
+    if (!found) {
         PrintError(CPrivateException::ComposeMessage("cli.nodevice", {}) + u'\n');
+        return ExitDevice;
+    }
     return ExitSuccess;
 }

@@ -119,9 +119,9 @@ QJsonObject MonitorReportJson(const MonitorSnapshot& snapshot)
         return report;
     }
     if (snapshot.model) {
-        report.insert(QStringLiteral("model"), ModelNamesOf(*snapshot.model).name);
-        report.insert(QStringLiteral("code"), snapshot.model->GetModelCode());
-        report.insert(QStringLiteral("firmware"), static_cast<qint64>(snapshot.model->GetFirmware()));
+        const QJsonObject model = ModelJson(*snapshot.model);
+        for (auto field = model.begin(); field != model.end(); ++field)
+            report.insert(field.key(), field.value());
         report.insert(QStringLiteral("parameters"), ParameterListJson(snapshot.model));
     } else {
         report.insert(QStringLiteral("model"), QJsonValue::Null);

@@ -91,12 +91,8 @@ int RunShow(CCommandLine& line)
 
     const auto set = LoadSet(line.Operands().front());
     if (line.Has(QStringLiteral("--json"))) {
-        const QJsonObject object{
-            {QStringLiteral("model"), ModelNamesOf(*set).name},
-            {QStringLiteral("code"), set->GetModelCode()},
-            {QStringLiteral("firmware"), static_cast<qint64>(set->GetFirmware())},
-            {QStringLiteral("parameters"), ParameterListJson(set)},
-        };
+        QJsonObject object = ModelJson(*set);
+        object.insert(QStringLiteral("parameters"), ParameterListJson(set));
         PrintOut(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
     } else {
         PrintOut(ModelHeadline(*set) + u'\n' + ParameterListText(set));

@@ -7,9 +7,8 @@
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
 
-#include <QJsonObject>
-
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,6 +41,25 @@ QString ModelHeadline(const CDevInterface& set)
         .arg(EscapeControls(names.name), EscapeControls(names.displayName))
         .arg(set.GetModelCode())
         .arg(FirmwareVersionText(set.GetFirmware()));
+}
+
+QJsonObject ModelJson(const CDevInterface& set)
+{
+    return {{QStringLiteral("model"), ModelNamesOf(set).name},
+            {QStringLiteral("code"), set.GetModelCode()},
+            {QStringLiteral("firmware"), static_cast<qint64>(set.GetFirmware())},
+            {QStringLiteral("firmwareVersion"), FirmwareVersionText(set.GetFirmware())}};
+}
+
+QJsonValue StableValueJson(const CDevInterface& set, int index)
+{
+    const CParInterface& parameter = set.GetAt(index);
+    const std::optional<std::int32_t> number = parameter.GetListNumber();
+    if (!number)
+        return set.GetStableText(index);
+    const QString label = parameter.GetEnglishListText(*number);
+    return QJsonObject{{QStringLiteral("number"), *number},
+                       {QStringLiteral("label"), label.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(label)}};
 }
 
 QString ParameterListText(const std::shared_ptr<CDevInterface>& device)
@@ -88,6 +106,7 @@ QJsonArray ParameterListJson(const std::shared_ptr<CDevInterface>& device)
             {QStringLiteral("name"), set.NameAt(row.index).toString()},
             {QStringLiteral("display"), row.name},
             {QStringLiteral("text"), row.value},
+            {QStringLiteral("value"), StableValueJson(set, row.index)},
             {QStringLiteral("address"), value.GetAddress()},
             {QStringLiteral("words"), words},
             {QStringLiteral("allowed"), row.allowed},

@@ -18,89 +18,25 @@
 #include <QStringDecoder>
 
 #include <exception>
-#include <map>
 #include <optional>
 
 namespace {
 
-const char* const kUsage = R"text(Usage:
+const char* const kUsageHead = R"text(Usage:
   korva-cli [--lang FILE] [--trace] COMMAND ...
+  korva-cli COMMAND --help
   korva-cli --version
-  korva-cli models
-  korva-cli new MODEL -o FILE
-  korva-cli show FILE [--json]
-  korva-cli set FILE NAME=VALUE [NAME=VALUE ...] [-o OUT]
-  korva-cli read CONNECTION -o FILE
-  korva-cli write FILE CONNECTION
-  korva-cli monitor CONNECTION [--once] [--json] [--csv FILE]
-  korva-cli discover [--timeout SECONDS] [--json]
-  korva-cli diff FILE (CONNECTION | FILE2) [--json]
-  korva-cli apply FILE (--targets LIST | --all-direct [--timeout SECONDS])
-            [--per-device TABLE.csv] [--jobs N] [--verify] [--json]
 )text";
 
-const char* const kHelp = R"text(
+const char* const kIntro = R"text(
 The jobs of the KORVA configuration program from the command line: the same device models,
 checks, messages, language files and configuration files (.cfg), and the same exchanges with
 the device.
 
 Commands:
-  models    One line per model offered for editing: model name, display name, model code,
-            firmware range ("1.1+" means 1.1 and every later version).
-  new       A configuration file of MODEL (a name that models lists) with every parameter at
-            its default value.
-  show      The parameters of a configuration file as the program lists them: the groups,
-            then each parameter's name (the NAME that set takes), display name and value.
-            Control characters in names and values are shown escaped (\x1B). A line that
-            starts with "!" holds a value the parameter does not allow (a range, a list, a text
-            rule); such a file is not written to a device, and standard error says why.
-            --json prints {"model", "code", "firmware", "parameters": [{"index", "name",
-            "display", "text", "address", "words", "allowed"}]}.
-  set       Changes parameters as the program's editors do and saves the file (to OUT when
-            -o is given). Text and number values are checked as typed in the program; a choice
-            is named by its text as show prints it, or by its value; channels are a comma list
-            of channel numbers ("3,17"; empty for none). If any value is refused, or the
-            parameters contradict each other, nothing is saved.
-  read      Reads every parameter of the connected device into FILE.
-  write     Writes FILE to the connected device: only to a device of the same model family
-            with a firmware version that FILE's model supports, and only when every value is
-            one its parameter allows; nothing is written otherwise. A write that fails or is
-            interrupted says how many parameters were written and whether the device was left
-            in write mode (register 1000 at 1).
-  monitor   Prints what the monitor window shows after every poll (model, status, status
-            values, lamps, buzzer, inputs), or after a failed poll only that it failed; polls
-            again 500 ms after each one until interrupted, or once with --once. --json prints
-            one JSON object per poll. --csv records every poll in FILE as it comes, one row
-            each: time, state, every status value by name, coils, inputs, registers 25502 and
-            1100, round-trip time (the columns of the monitor window's Record...).
-  discover  Lists the devices that answer on Ethernet (Direct) (MAC address, IPv4 address,
-            model) until the time is up (default 3 seconds); says so when none answered.
-  diff      Lists the parameters whose values differ between FILE and the connected device
-            (read as read reads it), or between FILE and FILE2: name, then the value on each
-            side, in table order, after a row for the model when the models differ. Nothing
-            is printed when they are equal. --json prints {"first", "second" (each {"model",
-            "code", "firmware"}), "sameModel", "differences": [{"name", "first",
-            "second"}]}, a missing parameter as null.
-  apply     Writes FILE to many devices, as write writes it to one (the identity test keeps
-            it off a device of another model, which is skipped). LIST is a file with one
-            device a line: "tcp HOST:PORT", "serial PATH [UNIT]" or "direct MAC" ("#" starts
-            a comment); --all-direct takes every device that a Direct discovery finds within
-            --timeout seconds (default 3). TABLE.csv gives the values that differ per device:
-            a header row "target,NAME,..." (NAME as set takes it), then a row per device whose
-            first cell is the target as LIST writes it ("tcp 10.0.0.5:502"). Before anything
-            is sent, every device's values are checked as set checks them, with the
-            consistency check, and the plan is refused when two devices would get the same
-            IP address (ipadrs) or the same tag. Up to N devices (--jobs, default 4, up to
-            64) are written at once: TCP devices side by side, devices on one serial port and
-            Direct devices one after another. --verify reads every parameter back after the
-            write and compares. One device's failure does not stop the others. A progress
-            line per device on a terminal; then a table (target, model, result, time in
-            seconds) on standard output, and for each device that did not succeed the reason
-            on standard error. --json prints {"devices": [{"target", "model", "result"
-            (done, skipped, failed, interrupted, notstarted, mismatch), "seconds",
-            "message", "written", "parameters", "writeMode"}]}. Ctrl-C starts no further
-            device and stops the running ones before their next parameter.
+)text";
 
+const char* const kConnection = R"text(
 CONNECTION is one of
   --tcp HOST[:PORT]                    Modbus TCP
   --serial DEVICE [--baud N] [--parity none|odd|even|mark|space] [--stop 1|2]
@@ -109,7 +45,9 @@ CONNECTION is one of
 with --unit N for the unit identifier (default 1; 0 to 255 with --tcp, 1 to 255 otherwise).
 What is left open (the TCP port, the serial line settings) comes from the communication
 settings the program stored last.
+)text";
 
+const char* const kCommon = R"text(
 FILE of -o may be "-" for standard output. Saving through a symbolic link replaces the file
 it names; a file that is not a regular file (a pipe, a device) is written into.
 
@@ -122,6 +60,14 @@ language file cannot be read, a warning says so and English.lng is used (Japanes
 English.lng is the one missing). Progress of read and write is shown on standard error when it
 is a terminal; Ctrl-C cancels read, write, diff and monitor. --version prints the version.
 
+Output for programs reads the same in every display language: the JSON of --json (names,
+results, values) and the values of monitor --csv. A value there is the parameter's own text
+without unit ("12.5", "192.168.0.1", "3, 17"); a choice is its number and its English text
+(JSON: {"number": 1, "label": "Odd"}, the label null when English.lng has none; CSV: the
+English text, or the number when English.lng has none). Only the texts meant for people
+follow the display language: the plain output, the messages, and in JSON the fields
+"display", "text", "statusText", a lamp's "text" and a device's "message".
+
 Environment:
   KORVA_DIRECT_LOOPBACK=PORT  Ethernet (Direct) goes to 127.0.0.1:PORT on the loopback
                               interface instead of every adapter: for trying the tool with
@@ -130,7 +76,7 @@ Environment:
 Exit codes:
   0  success
   1  communication or device error (also a device of the wrong model, an interrupted
-     read or write, a failed monitor --once)
+     read or write, a failed monitor --once, a discover that found no device)
   2  usage error
   3  file error (a configuration or language file that cannot be read or written)
   4  rejected value or failed consistency check (nothing was changed); for apply also a
@@ -140,18 +86,55 @@ apply ends 0 when every device was written (and verified), 1 otherwise.
 Messages go to standard error.
 )text";
 
-using Command = int (*)(CCommandLine&);
+constexpr qsizetype kHelpIndent = 12;
 
-const std::map<QString, Command>& CommandTable()
+QString Text(const char* text)
 {
-    static const std::map<QString, Command> table = {
-        {QStringLiteral("models"), RunModels},     {QStringLiteral("new"), RunNew},
-        {QStringLiteral("show"), RunShow},         {QStringLiteral("set"), RunSet},
-        {QStringLiteral("read"), RunRead},         {QStringLiteral("write"), RunWrite},
-        {QStringLiteral("monitor"), RunMonitor},   {QStringLiteral("discover"), RunDiscover},
-        {QStringLiteral("diff"), RunDiff},         {QStringLiteral("apply"), RunApply},
-    };
-    return table;
+    return QString::fromUtf8(text);
+}
+
+// Every line of `text` after `first` indented as the manual's command list indents.
+QString Indented(const QString& first, const QString& text)
+{
+    QString result;
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        result += (i == 0 ? first.leftJustified(kHelpIndent) : QString(kHelpIndent, u' ')) + lines[i] + u'\n';
+    return result;
+}
+
+// The usage lines: the general ones, then those of every command.
+QString Usage()
+{
+    QString usage = Text(kUsageHead);
+    for (const CommandEntry& command : CommandTable())
+        usage += QStringLiteral("  ") + Text(command.usage) + u'\n';
+    return usage;
+}
+
+QString Manual()
+{
+    QString manual = Usage() + Text(kIntro);
+    for (const CommandEntry& command : CommandTable())
+        manual += Indented(QStringLiteral("  ") + Text(command.name), Text(command.help));
+    return manual + Text(kConnection) + Text(kCommon);
+}
+
+QString CommandHelp(const CommandEntry& command)
+{
+    QString help = QStringLiteral("Usage:\n  ") + Text(command.usage) + QStringLiteral("\n\n") + Text(command.help) + u'\n';
+    if (command.takesConnection)
+        help += Text(kConnection);
+    return help + QStringLiteral("\nkorva-cli --help describes every command, the options that every command takes, the\n"
+                                 "output that reads the same in every language, and the exit codes.\n");
+}
+
+const CommandEntry* FindCommand(const QString& name)
+{
+    for (const CommandEntry& command : CommandTable())
+        if (name == QLatin1String(command.name))
+            return &command;
+    return nullptr;
 }
 
 // Options that every command takes may also come before the command word: they are moved
@@ -170,8 +153,9 @@ QStringList WithCommandFirst(QStringList arguments)
             break;
         }
     }
+    // Options alone name no command: the line is as good as empty.
     if (arguments.isEmpty())
-        return global;
+        return {};
     return QStringList{arguments.front()} + global + arguments.mid(1);
 }
 
@@ -216,21 +200,19 @@ int Run(QStringList commandLine)
         return ExitSuccess;
     }
     const QStringList arguments = WithCommandFirst(commandLine);
-    if (arguments.isEmpty() || arguments.front() == u"help") {
-        if (arguments.isEmpty())
-            throw CUsageError(QStringLiteral("no command given"));
-        PrintOut(QString::fromUtf8(kUsage) + QString::fromUtf8(kHelp));
-        return ExitSuccess;
-    }
-    CCommandLine line(arguments);
+    if (arguments.isEmpty())
+        throw CUsageError(QStringLiteral("no command given"));
+    // "help COMMAND" as "COMMAND --help".
+    const bool helpWord = arguments.front() == u"help";
+    CCommandLine line(helpWord ? arguments.mid(1) + QStringList{QStringLiteral("--help")} : arguments);
+    const CommandEntry* command = FindCommand(line.Command());
     if (line.WantsHelp()) {
-        PrintOut(QString::fromUtf8(kUsage) + QString::fromUtf8(kHelp));
+        PrintOut(command ? CommandHelp(*command) : Manual());
         return ExitSuccess;
     }
-    const auto command = CommandTable().find(line.Command());
-    if (command == CommandTable().end())
+    if (!command)
         throw CUsageError(QStringLiteral("unknown command %1").arg(line.Command()));
-    return command->second(line);
+    return command->run(line);
 }
 
 } // namespace
@@ -243,7 +225,7 @@ int main(int argc, char** argv)
     try {
         return Run(ArgumentsOf(argc, argv));
     } catch (const CUsageError& error) {
-        PrintError(QStringLiteral("korva-cli: %1\n%2").arg(error.Message(), QString::fromUtf8(kUsage)));
+        PrintError(QStringLiteral("korva-cli: %1\n%2").arg(error.Message(), Usage()));
         return error.Code();
     } catch (const CCommandFailure& error) {
         if (!error.Message().isEmpty())
