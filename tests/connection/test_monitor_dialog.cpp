@@ -207,6 +207,11 @@ TEST_F(MonitorWindow, LampsFollowTheModelTextAndTheCoilsTickByTick)
          {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Unknown colour", "Lamp 5: Unknown colour"},
          {"RRRRRRRR", "....YYYY", "........", "........", "........"},
          {true, true, true, true, true}},
+        // No fifth colour letter: the fourth lamp has one colour, and coil 4 adds none.
+        {"VK20C-4RYGB", {3, 4}, 0x0000,
+         {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Blue", "Lamp 5: Unknown colour"},
+         {"........", "........", "........", "BBBBBBBB", "........"},
+         {true, true, true, true, true}},
         {"VK20C-4RYGNB", {4, 8}, 0x0001,
          {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: None\nLamp 5: Blue", ""},
          {".R.R.R.R", "........", "........", "BBBBBBBB", "........"},

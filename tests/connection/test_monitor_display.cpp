@@ -78,6 +78,9 @@ TEST(MonitorDisplay, LampTextsNameEachColourAndATwoColourFourthLampGetsTwoLines)
         {"VK20C-3RYG",
          {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Unknown colour", "Lamp 5: Unknown colour"},
          false},
+        {"VK20C-4RYGB",
+         {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Blue", "Lamp 5: Unknown colour"},
+         false},
         {"VK20C-4RYGNB", {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: None\nLamp 5: Blue", ""}, true},
         {"VK20C-4RYGRB", {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Red\nLamp 5: Blue", ""}, true},
     };
