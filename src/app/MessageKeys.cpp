@@ -71,6 +71,8 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"mon.rectitle", ""},
     {"mon.csvfilter", ""},
     {"mon.recerr", "s"},
+    // Monitor status line while a poll has waited a second or more: the whole seconds.
+    {"mon.noanswer", "d"},
     // The traffic window's texts and the Traffic button of the status strip.
     {"trf.button", ""},
     {"trf.status", ""},
