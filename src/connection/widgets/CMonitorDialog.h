@@ -4,11 +4,18 @@
 // next one), and every 50 ms shows the last poll as lamp swatches, the buzzer symbol, the
 // input matrix, the status line and the activity lamp. Its buttons and the command rows of its
 // list send commands. What all of this means is decided by the core (CMonitorPoll,
-// CMonitorPanel, CMonitorDisplay, CMonitorCommands); this class wires the widgets to it. Below
-// them, CMonitorTrendPanel charts the polls and records them.
+// CMonitorPanel, CMonitorDisplay, CMonitorCommands, CMonitorOperations, CMonitorOutputs); this
+// class wires the widgets to it. Below them, CMonitorTrendPanel charts the polls and records
+// them.
+//
+// The device operations of the list (a restart, a factory reset) are sent only after the user
+// has said yes to them. Closing with lamps lit or the buzzer sounding says so first and offers
+// to switch them off.
 
 #include "connection/CMonitorCommands.h"
 #include "connection/CMonitorDisplay.h"
+#include "connection/CMonitorOperations.h"
+#include "connection/CMonitorOutputs.h"
 #include "connection/CMonitorPanel.h"
 #include "connection/CMonitorPoll.h"
 #include "connection/CObserverProxyUI.h"
@@ -108,13 +115,28 @@ private:
     void FitToContent();
     QBrush LampBrush(int colour);
 
+    // The model text, tag and address of the watched device, for questions.
+    QString DeviceText() const;
+    void SendOutput(int output, OutputMode mode);
+    // The list queued command rows: each operation only after the user has agreed to it.
+    void SendListCommands();
+    bool ConfirmOperation(const CParValue& value);
+    void TellOperationOutcomes();
+    void OnNoAnswer(const QDateTime& at);
+    // The window ends once it is closing and nothing it posted is left.
+    void EndWhenDone();
+
     CObserverProxyUI m_proxy;
     CModbusInterface* m_client = nullptr;
     // Made for the client RunModal is given; the tasks are bound to them.
     std::optional<CMonitorPoll> m_poll;
     std::optional<CSimpleFunctor> m_pollTask;
     std::optional<CMonitorCommands> m_commands;
+    CMonitorOperations m_operations;
+    CMonitorOutputs m_outputs;
     bool m_closing = false;
+    // Closing waits for the off commands the user asked for.
+    bool m_switchingOff = false;
     int m_pollsEnded = 0;
     bool m_pollRunning = false;
     std::uint16_t m_lastModelCode = 0;
@@ -126,7 +148,7 @@ private:
     // Brush 7: the two colours of a two-colour lamp, built again when they change.
     std::array<int, 2> m_patternColours{-1, -1};
     QBrush m_patternBrush;
-    enum class StatusLook { Unset, Normal, Error, ErrorHighlighted };
+    enum class StatusLook { Unset, Normal, Stale, Error, ErrorHighlighted };
     StatusLook m_statusLook = StatusLook::Unset;
     QTimer m_pollTimer;
     QTimer m_displayTimer;
