@@ -17,6 +17,7 @@
 #include "widgets/Question.h"
 #include "widgets/WindowPalette.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -27,6 +28,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,9 +39,12 @@
 
 namespace {
 
-// The list's and the lamps' sizes in dialog units.
+// The list's and the lamps' sizes in dialog units: the list's where the screen has room, and
+// the least it gives up to on a small one before the window scrolls.
 constexpr int kListWidthUnits = 300;
 constexpr int kListHeightUnits = 260;
+constexpr int kSmallestListWidthUnits = 160;
+constexpr int kSmallestListHeightUnits = 100;
 constexpr int kSwatchWidthUnits = 24;
 constexpr int kSwatchHeightUnits = 12;
 constexpr int kCellUnits = 12;
@@ -61,6 +68,8 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_list(new CParameterListCtrl(this)),
+      m_content(new QWidget),
+      m_scroll(new QScrollArea(this)),
       m_commandSwitch(WithControlId(new QCheckBox(QStringLiteral("変更操作を有効にする"), this), kCommandSwitchId)),
       m_activityLamp(WithControlId(new CLedIndicator(this), kActivityLampId)),
       m_status(WithControlId(new QLabel(this), kStatusId)),
@@ -94,11 +103,28 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     controls->addWidget(m_list, 1);
     controls->addLayout(side);
 
-    connect(m_trendPanel, &CMonitorTrendPanel::TrendShown, this, &CMonitorDialog::FitToContent);
+    connect(m_trendPanel, &CMonitorTrendPanel::TrendShown, this, &CMonitorDialog::FitToScreen);
+
+    // The controls scroll when the screen has no room for them; the status strip stays in view.
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addLayout(controls);
+    contentLayout->addWidget(m_trendPanel);
+    m_content->setAutoFillBackground(false);
+    m_scroll->setWidget(m_content);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // A control that gets the focus comes into view, however it got it (Tab, a label's
+    // mnemonic, a click on the status strip and Tab from there).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_content->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now);
+    });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(controls);
-    layout->addWidget(m_trendPanel);
+    layout->addWidget(m_scroll, 1);
     layout->addWidget(m_statusStrip);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -255,20 +281,25 @@ void CMonitorDialog::InitDialog()
     for (CColourSwatch* cell : m_inputCells)
         cell->setFixedSize(units.Size(kCellUnits, kCellUnits));
     m_activityLamp->setFixedSize(metrics.height(), metrics.height());
-    // The window does not grow later: the lamp texts get the room of the longest they can be.
+    // The window does not grow later: the lamp texts get the room of the longest they can be,
+    // as a label measures it.
     int lampTextWidth = 0;
-    for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp)
-        for (int colour = LampRed; colour <= LampNone; ++colour)
-            lampTextWidth = std::max(lampTextWidth, metrics.horizontalAdvance(CMonitorPanel::LampText(lamp, colour)));
+    for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
+        for (int colour = LampRed; colour <= LampNone; ++colour) {
+            m_lampTexts[0]->setText(CMonitorPanel::LampText(lamp, colour));
+            lampTextWidth = std::max(lampTextWidth, m_lampTexts[0]->sizeHint().width());
+        }
+    }
     for (QLabel* text : m_lampTexts)
         text->setMinimumWidth(lampTextWidth);
-    m_list->setMinimumSize(units.Size(kListWidthUnits, kListHeightUnits));
+    m_listSize = units.Size(kListWidthUnits, kListHeightUnits);
+    m_smallestListSize = units.Size(kSmallestListWidthUnits, kSmallestListHeightUnits);
 
     // What the window shows before the first poll has ended: every lamp dark, "mon.null".
     OnDisplayTimer();
     PostPoll();
     m_displayTimer.start();
-    setFixedSize(sizeHint());
+    FitToScreen();
     m_list->setFocus(Qt::OtherFocusReason);
 }
 
@@ -390,10 +421,58 @@ void CMonitorDialog::OnPollEnded()
     }
 }
 
-void CMonitorDialog::FitToContent()
+QSize CMonitorDialog::SizeFor(const QSize& content) const
 {
-    layout()->activate();
-    setFixedSize(sizeHint());
+    const QMargins margins = layout()->contentsMargins();
+    const QSize strip = m_statusStrip->sizeHint();
+    return {std::max(content.width(), strip.width()) + margins.left() + margins.right(),
+            content.height() + layout()->spacing() + strip.height() + margins.top() + margins.bottom()};
+}
+
+void CMonitorDialog::FitToScreen()
+{
+    const QScreen* display = screen();
+    // The frame the window manager adds is known once the window is shown.
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+    const QRect available = display ? display->availableGeometry() : QRect(QPoint(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+
+    // The list gives up room first, down to its smallest useful size; the rest scrolls.
+    m_list->setMinimumSize(m_listSize);
+    m_content->layout()->activate();
+    const QSize excess = (SizeFor(m_content->sizeHint()) - room).expandedTo(QSize(0, 0));
+    m_list->setMinimumSize(std::max(m_smallestListSize.width(), m_listSize.width() - excess.width()),
+                           std::max(m_smallestListSize.height(), m_listSize.height() - excess.height()));
+    m_content->layout()->activate();
+
+    // Scroll bars take room from the window only when they are needed.
+    const QSize wanted = SizeFor(m_content->sizeHint());
+    const int barWidth = m_scroll->verticalScrollBar()->sizeHint().width();
+    const int barHeight = m_scroll->horizontalScrollBar()->sizeHint().height();
+    QSize size = wanted.boundedTo(room);
+    if (wanted.height() > room.height())
+        size.setWidth(std::min(room.width(), wanted.width() + barWidth));
+    if (wanted.width() > room.width())
+        size.setHeight(std::min(room.height(), wanted.height() + barHeight));
+    // The window may be made smaller than its controls, which then scroll, but never smaller
+    // than the status strip and a little of them.
+    setMinimumSize(SizeFor(m_statusStrip->minimumSizeHint()).expandedTo(QSize(barWidth * 8, barHeight * 8)).boundedTo(room));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(size);
+
+    if (isVisible()) {
+        // Keep the whole window on the screen.
+        QRect placed = frameGeometry();
+        placed.moveLeft(std::clamp(placed.left(), available.left(), std::max(available.left(), available.right() - placed.width() + 1)));
+        placed.moveTop(std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() - placed.height() + 1)));
+        move(placed.topLeft());
+    }
+}
+
+void CMonitorDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitToScreen();
 }
 
 void CMonitorDialog::ShowPlotMenu(const QPoint& position)

@@ -10,7 +10,8 @@
 //
 // The device operations of the list (a restart, a factory reset) are sent only after the user
 // has said yes to them. Closing with lamps lit or the buzzer sounding says so first and offers
-// to switch them off.
+// to switch them off. The window takes the room its controls need, up to the screen's: what
+// does not fit scrolls, and no control is ever squeezed below its own size.
 
 #include "connection/CMonitorCommands.h"
 #include "connection/CMonitorDisplay.h"
@@ -43,6 +44,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class CMonitorDialog : public QDialog, private CResourceManager, public CObserver {
     Q_OBJECT
@@ -101,6 +103,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLampPanel(QGroupBox& group);
@@ -111,8 +114,9 @@ private:
     void PostPoll();
     void OnCommandSwitch();
     void ShowFrame();
-    // The window's size is fixed to what its controls need, with or without the trend chart.
-    void FitToContent();
+    // The controls' size, up to the room the screen has; the list gives up room first.
+    void FitToScreen();
+    QSize SizeFor(const QSize& content) const;
     QBrush LampBrush(int colour);
 
     // The model text, tag and address of the watched device, for questions.
@@ -154,6 +158,11 @@ private:
     QTimer m_displayTimer;
 
     CParameterListCtrl* m_list;
+    // The list's size where the screen has room for it, and the least it gives up to.
+    QSize m_listSize;
+    QSize m_smallestListSize;
+    QWidget* m_content;
+    QScrollArea* m_scroll;
     std::array<CColourSwatch*, MonitorLayout::kSwatchIds.size()> m_swatches{};
     std::array<QLabel*, MonitorLayout::kLampTextIds.size()> m_lampTexts{};
     std::array<QPushButton*, CMonitorPanel::kLampCount * MonitorLayout::kButtonModes.size()> m_lampButtons{};
