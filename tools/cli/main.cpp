@@ -32,7 +32,7 @@ const char* const kUsage = R"text(Usage:
   korva-cli set FILE NAME=VALUE [NAME=VALUE ...] [-o OUT]
   korva-cli read CONNECTION -o FILE
   korva-cli write FILE CONNECTION
-  korva-cli monitor CONNECTION [--once] [--json] [--csv FILE]
+  korva-cli monitor CONNECTION [--once] [--json] [--csv FILE] [--interval MS]
   korva-cli discover [--timeout SECONDS] [--json]
   korva-cli diff FILE (CONNECTION | FILE2) [--json]
   korva-cli apply FILE (--targets LIST | --all-direct [--timeout SECONDS])
@@ -69,10 +69,13 @@ Commands:
             in write mode (register 1000 at 1).
   monitor   Prints what the monitor window shows after every poll (model, status, status
             values, lamps, buzzer, inputs), or after a failed poll only that it failed; polls
-            again 500 ms after each one until interrupted, or once with --once. --json prints
-            one JSON object per poll. --csv records every poll in FILE as it comes, one row
-            each: time, state, every status value by name, coils, inputs, registers 25502 and
-            1100, round-trip time (the columns of the monitor window's Record...).
+            again MS milliseconds after each one (--interval, 0 to 3600000, default 500 as
+            the window) until interrupted, or once with --once. --json prints one JSON object
+            per poll. --csv records every poll in FILE as it comes, one row each: time,
+            state, every status value by name, coils, inputs, registers 25502 and 1100,
+            round-trip time (the columns of the monitor window's Record...); and a row of
+            state "no answer" with only its time for each attempt that the device left
+            unanswered, so that an outage shows before the poll gives up.
   discover  Lists the devices that answer on Ethernet (Direct) (MAC address, IPv4 address,
             model) until the time is up (default 3 seconds); says so when none answered.
   diff      Lists the parameters whose values differ between FILE and the connected device
