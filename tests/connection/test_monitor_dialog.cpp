@@ -10,6 +10,7 @@
 #include "../modbus/ModbusTestSupport.h"
 #include "../modbus/ScopedTcpWatchdogTime.h"
 #include "CsvFile.h"
+#include "../ui/ChooseEntry.h"
 #include "../ui/DialogControls.h"
 #include "../ui/ModalAnswer.h"
 #include "../ui/TrafficWindowKey.h"
@@ -221,13 +222,7 @@ protected:
         list.SelectRow(list.RowOfParameter(list.GetDevice()->IndexOf(name)));
         QTest::keyClick(&list, Qt::Key_Return);
         ASSERT_TRUE(list.IsEditing()) << QString::fromUtf16(name).toStdString();
-        QAbstractItemView* view = list.GetEditor().GetChoiceEditor().view();
-        ASSERT_TRUE(view->isVisible());
-        QTest::keyClick(view, Qt::Key_Home);
-        for (int i = 0; i < position; ++i)
-            QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        ChooseEntry(list.GetEditor().GetChoiceEditor(), position);
     }
     QString ValueText(const char16_t* name)
     {
