@@ -6,6 +6,7 @@
 #include "connection/widgets/CColourSwatch.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CStatusStrip.h"
+#include "connection/widgets/MonitorWindowFit.h"
 #include "foundation/CPrivateException.h"
 #include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
@@ -437,36 +438,18 @@ void CMonitorDialog::FitToScreen()
     const QRect available = display ? display->availableGeometry() : QRect(QPoint(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
 
-    // The list gives up room first, down to its smallest useful size; the rest scrolls.
     m_list->setMinimumSize(m_listSize);
     m_content->layout()->activate();
-    const QSize excess = (SizeFor(m_content->sizeHint()) - room).expandedTo(QSize(0, 0));
-    m_list->setMinimumSize(std::max(m_smallestListSize.width(), m_listSize.width() - excess.width()),
-                           std::max(m_smallestListSize.height(), m_listSize.height() - excess.height()));
+    m_list->setMinimumSize(MonitorWindowFit::ListSize(m_listSize, m_smallestListSize, SizeFor(m_content->sizeHint()), room));
     m_content->layout()->activate();
 
-    // Scroll bars take room from the window only when they are needed.
-    const QSize wanted = SizeFor(m_content->sizeHint());
-    const int barWidth = m_scroll->verticalScrollBar()->sizeHint().width();
-    const int barHeight = m_scroll->horizontalScrollBar()->sizeHint().height();
-    QSize size = wanted.boundedTo(room);
-    if (wanted.height() > room.height())
-        size.setWidth(std::min(room.width(), wanted.width() + barWidth));
-    if (wanted.width() > room.width())
-        size.setHeight(std::min(room.height(), wanted.height() + barHeight));
+    const QSize scrollBars(m_scroll->verticalScrollBar()->sizeHint().width(), m_scroll->horizontalScrollBar()->sizeHint().height());
     // The window may be made smaller than its controls, which then scroll, but never smaller
     // than the status strip and a little of them.
-    setMinimumSize(SizeFor(m_statusStrip->minimumSizeHint()).expandedTo(QSize(barWidth * 8, barHeight * 8)).boundedTo(room));
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(size);
-
-    if (isVisible()) {
-        // Keep the whole window on the screen.
-        QRect placed = frameGeometry();
-        placed.moveLeft(std::clamp(placed.left(), available.left(), std::max(available.left(), available.right() - placed.width() + 1)));
-        placed.moveTop(std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() - placed.height() + 1)));
-        move(placed.topLeft());
-    }
+    setMinimumSize(SizeFor(m_statusStrip->minimumSizeHint()).expandedTo(scrollBars * 8).boundedTo(room));
+    resize(MonitorWindowFit::WindowSize(SizeFor(m_content->sizeHint()), room, scrollBars));
+    if (isVisible())
+        move(MonitorWindowFit::KeptOnScreen(frameGeometry(), available));
 }
 
 void CMonitorDialog::showEvent(QShowEvent* event)
