@@ -1,9 +1,10 @@
 #pragma once
 // The columns of a monitor record, one row per poll: the same for the monitor window's
 // "Record..." and for korva-cli monitor --csv, so that a record reads the same whichever wrote
-// it. Columns: time (ISO 8601, UTC, milliseconds), state (ok or error), every monitor parameter
-// of the device by its name with its value text, the coils, the inputs, register 25502 and
-// register 1100 as decimal words, and the poll's round-trip time in milliseconds.
+// it. Columns: time (ISO 8601, UTC, milliseconds), state (ok, error or no answer), every
+// monitor parameter of the device by its name with its value text, the coils, the inputs,
+// register 25502 and register 1100 as decimal words, and the poll's round-trip time in
+// milliseconds.
 //
 // The parameter columns are those of the model the record starts with. After a failed poll the
 // device's values are unknown: their cells stay empty rather than repeat old values or zeros.
