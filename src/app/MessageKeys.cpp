@@ -71,6 +71,28 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"mon.rectitle", ""},
     {"mon.csvfilter", ""},
     {"mon.recerr", "s"},
+    // Monitor status line while a poll has waited a second or more: the whole seconds.
+    {"mon.noanswer", "d"},
+    // The watched device in the monitor's questions: model text and address, with the tag
+    // when it has one; the address alone before any poll reached it.
+    {"mon.device", "ss"},
+    {"mon.devicetag", "sss"},
+    {"mon.deviceat", "s"},
+    // Before a device operation of the monitor's list: the operation, the device and what the
+    // operation does ("mon.op.<parameter>.<value>", or "mon.op.other"); then that it was sent,
+    // or why it was not.
+    {"mon.op.ask", "sss"},
+    {"mon.op.resetcmd.1", ""},
+    {"mon.op.resetcmd.2", ""},
+    {"mon.op.clr10duty.1", ""},
+    {"mon.op.other", ""},
+    {"mon.op.sent", "ss"},
+    {"mon.op.failed", "sss"},
+    // Closing the monitor with outputs on: the device and one line per output (its name and
+    // mode); the switch-off's failure with the device and the reason.
+    {"mon.outputson", "ss"},
+    {"mon.outputline", "ss"},
+    {"mon.offerr", "ss"},
     // The traffic window's texts and the Traffic button of the status strip.
     {"trf.button", ""},
     {"trf.status", ""},

@@ -5,6 +5,7 @@
 #include "modbus/CModbusInterface.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -20,16 +21,22 @@ std::optional<Value> TakeOldest(std::mutex& guard, std::deque<Value>& queue)
     return value;
 }
 
-// Opens the client and writes queued entries until none is left. On a failure the entry being
-// written is lost and the others wait for the next run.
-template <typename Value, typename Write>
-void WriteQueued(CModbusInterface& client, std::mutex& guard, std::deque<Value>& queue, Write&& write)
+// Opens the client and writes queued entries until none is left; `written` hears each one
+// written. On a failure the entry being written is lost, and `failed` hears it (none when the
+// client did not open) with the error; the others wait in the queue.
+template <typename Value, typename Write, typename Written, typename Failed>
+void WriteQueued(CModbusInterface& client, std::mutex& guard, std::deque<Value>& queue, Write&& write,
+                 Written&& written, Failed&& failed)
 {
+    std::optional<Value> next;
     try {
         client.Open();
-        while (std::optional<Value> next = TakeOldest(guard, queue))
+        while ((next = TakeOldest(guard, queue))) {
             write(*next);
-    } catch (const CException&) {
+            written(std::move(*next));
+        }
+    } catch (const CException& error) {
+        failed(next, error.ErrorText());
     }
     client.Close();
 }
@@ -50,6 +57,12 @@ std::array<CoilWrite, 2> CMonitorCommands::OutputWrites(std::uint16_t steadyCoil
     return {CoilWrite{blinkCoil, mode == OutputMode::Blink}, CoilWrite{steadyCoil, mode == OutputMode::On}};
 }
 
+void CMonitorCommands::Post(CSimpleFunctor& task)
+{
+    ++m_tasksUnfinished;
+    m_executor.Execute(task);
+}
+
 void CMonitorCommands::QueueOutput(std::uint16_t steadyCoil, OutputMode mode)
 {
     {
@@ -57,7 +70,7 @@ void CMonitorCommands::QueueOutput(std::uint16_t steadyCoil, OutputMode mode)
         for (const CoilWrite& write : OutputWrites(steadyCoil, mode))
             m_coilWrites.push_back(write);
     }
-    m_executor.Execute(m_coilTask);
+    Post(m_coilTask);
 }
 
 void CMonitorCommands::SendLamp(int lamp, OutputMode mode)
@@ -78,20 +91,52 @@ void CMonitorCommands::SendRegisters(CParValue value)
         const std::lock_guard lock(m_registerGuard);
         m_registerWrites.push_back(std::move(value));
     }
-    m_executor.Execute(m_registerTask);
+    Post(m_registerTask);
 }
 
 void CMonitorCommands::CoilWriteTask()
 {
-    WriteQueued(m_client, m_coilGuard, m_coilWrites,
-                [this](const CoilWrite& write) { m_client.WriteSingleCoil(write.coil, write.on); });
+    WriteQueued(
+        m_client, m_coilGuard, m_coilWrites, [this](const CoilWrite& write) { m_client.WriteSingleCoil(write.coil, write.on); },
+        [](CoilWrite&&) {},
+        [this](const std::optional<CoilWrite>&, const QString& error) {
+            const std::lock_guard lock(m_outcomeGuard);
+            m_coilError = error;
+        });
+    --m_tasksUnfinished;
 }
 
 void CMonitorCommands::RegisterWriteTask()
 {
-    WriteQueued(m_client, m_registerGuard, m_registerWrites, [this](CParValue& value) {
-        m_client.WriteMultipleRegisters(value.GetAddress(), value.GetCount(), value.GetWords());
-    });
+    std::vector<RegisterWriteOutcome> outcomes;
+    WriteQueued(
+        m_client, m_registerGuard, m_registerWrites,
+        [this](CParValue& value) { m_client.WriteMultipleRegisters(value.GetAddress(), value.GetCount(), value.GetWords()); },
+        [&](CParValue&& value) { outcomes.push_back({std::move(value), QString()}); },
+        [&](std::optional<CParValue>& value, const QString& error) {
+            if (value)
+                outcomes.push_back({std::move(*value), error});
+            while (std::optional<CParValue> behind = TakeOldest(m_registerGuard, m_registerWrites))
+                outcomes.push_back({std::move(*behind), error});
+        });
+    {
+        const std::lock_guard lock(m_outcomeGuard);
+        for (RegisterWriteOutcome& outcome : outcomes)
+            m_registerOutcomes.push_back(std::move(outcome));
+    }
+    --m_tasksUnfinished;
+}
+
+QString CMonitorCommands::TakeCoilError()
+{
+    const std::lock_guard lock(m_outcomeGuard);
+    return std::exchange(m_coilError, QString());
+}
+
+std::vector<RegisterWriteOutcome> CMonitorCommands::TakeRegisterOutcomes()
+{
+    const std::lock_guard lock(m_outcomeGuard);
+    return std::exchange(m_registerOutcomes, {});
 }
 
 std::size_t CMonitorCommands::QueuedCoilWrites() const

@@ -4,17 +4,23 @@
 // Both queues are filled on the user-interface thread and emptied by their own task on the
 // executor's worker; each queue has its own lock, as the two threads meet there.
 //
-// A write that fails is dropped quietly and the rest stay queued for the next run: the next
-// poll shows what the device really does.
+// A coil write that fails is dropped and the rest stay queued for the next run: the next poll
+// shows what the device really does. A register write starts a device operation the user was
+// asked about: each one's outcome is kept for the window to tell, and when one fails the ones
+// behind it fail with it, rather than go out later when nobody expects them.
 
 #include "connection/CMonitorPanel.h"
 #include "connection/CSimpleFunctor.h"
 #include "model/CParValue.h"
 
+#include <QString>
+
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 class CBackgroundExecutor;
 class CModbusInterface;
@@ -23,6 +29,11 @@ struct CoilWrite {
     std::uint16_t coil = 0;
     bool on = false;
     bool operator==(const CoilWrite&) const = default;
+};
+
+struct RegisterWriteOutcome {
+    CParValue value;
+    QString error; // empty: written
 };
 
 class CMonitorCommands {
@@ -58,9 +69,17 @@ public:
 
     std::size_t QueuedCoilWrites() const;
     std::size_t QueuedRegisterWrites() const;
+    // No task of these commands is queued or running.
+    bool IsIdle() const { return m_tasksUnfinished.load() == 0; }
+
+    // The error of the last coil write that failed since the last call; empty when none did.
+    QString TakeCoilError();
+    // The register writes that ended since the last call, in the order they were queued.
+    std::vector<RegisterWriteOutcome> TakeRegisterOutcomes();
 
 private:
     void QueueOutput(std::uint16_t steadyCoil, OutputMode mode);
+    void Post(CSimpleFunctor& task);
 
     CModbusInterface& m_client;
     CBackgroundExecutor& m_executor;
@@ -68,6 +87,11 @@ private:
     std::deque<CoilWrite> m_coilWrites;
     mutable std::mutex m_registerGuard;
     std::deque<CParValue> m_registerWrites;
+    // Written by the tasks, taken by the user-interface thread.
+    std::mutex m_outcomeGuard;
+    QString m_coilError;
+    std::vector<RegisterWriteOutcome> m_registerOutcomes;
+    std::atomic<int> m_tasksUnfinished{0};
     CSimpleFunctor m_coilTask;
     CSimpleFunctor m_registerTask;
 };

@@ -42,6 +42,13 @@ QStringList CMonitorCsv::Row(const MonitorSnapshot& snapshot) const
     return cells;
 }
 
+QStringList CMonitorCsv::NoAnswerRow(const QDateTime& at) const
+{
+    QStringList cells{at.toUTC().toString(Qt::ISODateWithMs), QStringLiteral("no answer")};
+    cells.resize(m_header.size());
+    return cells;
+}
+
 QString CMonitorCsv::Line(const QStringList& cells)
 {
     QStringList quoted;

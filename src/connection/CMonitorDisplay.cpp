@@ -1,5 +1,6 @@
 #include "connection/CMonitorDisplay.h"
 
+#include "foundation/CPrivateException.h"
 #include "foundation/CResourceDatabase.h"
 
 void CMonitorDisplay::OnPollEnded(MonitorState state)
@@ -48,7 +49,16 @@ const QString& CMonitorDisplay::StatusText(MonitorState state, const char* key)
     return text;
 }
 
-MonitorFrame CMonitorDisplay::Step(const CMonitorPanel& panel, bool commandSwitch)
+const QString& CMonitorDisplay::NoAnswerText(int seconds)
+{
+    if (seconds != m_noAnswerSeconds) {
+        m_noAnswerSeconds = seconds;
+        m_noAnswerText = CPrivateException::ComposeMessage("mon.noanswer", {seconds});
+    }
+    return m_noAnswerText;
+}
+
+MonitorFrame CMonitorDisplay::Step(const CMonitorPanel& panel, bool commandSwitch, std::chrono::milliseconds silence)
 {
     m_tick = (m_tick + 1) % CMonitorPanel::kTicksPerCycle;
 
@@ -74,7 +84,13 @@ MonitorFrame CMonitorDisplay::Step(const CMonitorPanel& panel, bool commandSwitc
 
     frame.state = panel.GetState();
     StepActivity(frame.state);
-    frame.statusText = StatusText(frame.state, panel.StatusMessageKey());
+    frame.stale = frame.state != MonitorFailed && silence >= kStaleAfter;
+    if (frame.stale) {
+        frame.silentSeconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(silence).count());
+        frame.statusText = NoAnswerText(frame.silentSeconds);
+    } else {
+        frame.statusText = StatusText(frame.state, panel.StatusMessageKey());
+    }
     frame.blinkPhase = m_blinkPhase;
     if (!m_blinkPhase)
         frame.activityColour = kActivityIdle;

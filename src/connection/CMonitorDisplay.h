@@ -4,6 +4,10 @@
 // used, the input cells, the status line and the activity lamp). It keeps the three counters
 // that make things blink: the tick, and the activity counter with its blink phase. The window
 // only puts the frame on screen; tests drive Step directly instead of waiting for real time.
+//
+// While a poll has waited kStaleAfter or longer for an answer, the last poll's values are stale:
+// the frame says so and the status line counts the seconds without an answer, until the poll
+// ends. A failed poll's error state stays as it is while the next poll waits.
 
 #include "connection/CMonitorPanel.h"
 
@@ -32,6 +36,10 @@ struct MonitorFrame {
     // Bit k: input k is on.
     std::uint16_t inputs = 0;
     MonitorState state = MonitorWaiting;
+    // The running poll has waited kStaleAfter or longer without an answer: what the last poll
+    // showed may no longer hold. Whole seconds waited so far.
+    bool stale = false;
+    int silentSeconds = 0;
     QString statusText;
     // The status line and the activity lamp are in their highlighted phase.
     bool blinkPhase = false;
@@ -45,6 +53,8 @@ public:
     static constexpr int kActivityFlash = 8;
     // In the error state the highlight changes every this many steps (200 ms).
     static constexpr int kErrorBlinkSteps = 4;
+    // A device that keeps a poll waiting this long is no longer shown as connected.
+    static constexpr std::chrono::seconds kStaleAfter{1};
 
     static constexpr LampRgb kActivityOk{150, 150, 255};
     static constexpr LampRgb kActivityError{255, 0, 0};
@@ -53,8 +63,10 @@ public:
     // A poll's completion has reached the window.
     void OnPollEnded(MonitorState state);
 
-    // Advances the tick and returns what the controls show now.
-    MonitorFrame Step(const CMonitorPanel& panel, bool commandSwitch);
+    // Advances the tick and returns what the controls show now; `silence` is how long the
+    // running poll has waited without an answer (CMonitorPoll::SilentFor).
+    MonitorFrame Step(const CMonitorPanel& panel, bool commandSwitch,
+                      std::chrono::milliseconds silence = std::chrono::milliseconds(0));
 
 private:
     void StepActivity(MonitorState state);
@@ -62,10 +74,13 @@ private:
     // is looked up once rather than twenty times a second.
     const QString& LampText(int lamp, int colour);
     const QString& StatusText(MonitorState state, const char* key);
+    const QString& NoAnswerText(int seconds);
 
     int m_tick = 0;
     int m_activityCounter = 0;
     bool m_blinkPhase = false;
     std::array<std::array<QString, LampPattern>, CMonitorPanel::kLampCount> m_lampTexts;
     std::array<QString, 3> m_statusTexts;
+    int m_noAnswerSeconds = -1;
+    QString m_noAnswerText;
 };

@@ -56,8 +56,10 @@ CMonitorPanel::CMonitorPanel(const MonitorSnapshot& snapshot)
     const qsizetype dash = text.indexOf(u'-');
     for (int lamp = 0; lamp < kLampCount; ++lamp) {
         const qsizetype position = dash + 2 + lamp;
-        m_colours[static_cast<std::size_t>(lamp)] =
-            dash >= 0 && position < text.size() ? ColourOfLetter(text[position]) : LampUnknown;
+        const bool hasLetter = dash >= 0 && position < text.size();
+        m_colours[static_cast<std::size_t>(lamp)] = hasLetter ? ColourOfLetter(text[position]) : LampUnknown;
+        if (hasLetter)
+            m_colourLetters = lamp + 1;
     }
     if (dash >= 0 && dash + 1 < text.size()) {
         const QChar digit = text[dash + 1];
@@ -93,7 +95,7 @@ int CMonitorPanel::GetLampColour(int lamp) const
 
 bool CMonitorPanel::HasTwoColourFourthLamp() const
 {
-    return m_lampCount == 4 && m_colours[4] != LampNone;
+    return m_lampCount == 4 && m_colourLetters == kLampCount && m_colours[4] != LampNone;
 }
 
 QString CMonitorPanel::LampText(int lamp, int colour)

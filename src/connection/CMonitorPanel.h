@@ -9,7 +9,9 @@
 // 25502 make the blink fast: 50 ms on and off instead of 200 ms.
 //
 // A four-lamp device with a fifth colour letter has a two-colour fourth lamp: coil 3 shows its
-// first colour, coil 4 its second, and both together a pattern of the two.
+// first colour, coil 4 its second, and both together a pattern of the two. Without that letter
+// ("VK20C-4RYGB") the fourth lamp has one colour: a letter that is not there names no colour
+// that the lamp could show.
 
 #include "connection/MonitorSnapshot.h"
 
@@ -54,7 +56,8 @@ public:
     int GetLampCount() const { return m_lampCount; }
     // The colour built into lamp `lamp` (0 to 4).
     int GetLampColour(int lamp) const;
-    // The fourth lamp has a second colour, driven by the fifth lamp's coils.
+    // The fourth lamp has a second colour, driven by the fifth lamp's coils: a four-lamp
+    // device whose model text has a fifth colour letter other than N.
     bool HasTwoColourFourthLamp() const;
     // The lamp's description: message "lamp%d" followed by "color%d" of its colour.
     static QString LampText(int lamp, int colour);
@@ -87,5 +90,7 @@ private:
     // The model code when the last poll succeeded, else 0: what enabling depends on.
     std::uint16_t m_activeCode = 0;
     int m_lampCount = 0;
+    // Colour letters the model text has after the count (a missing one reads as LampUnknown).
+    int m_colourLetters = 0;
     std::array<int, kLampCount> m_colours{LampNone, LampNone, LampNone, LampNone, LampNone};
 };

@@ -8,9 +8,11 @@
 #include "model/CDevType.h"
 #include "model/CModbusMapping.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <span>
 
 namespace {
@@ -73,10 +75,30 @@ void CMonitorPoll::AbortIfStopped() const
         throw CPrivateException::Cancellation();
 }
 
+std::chrono::milliseconds CMonitorPoll::SilentFor(std::chrono::steady_clock::time_point now) const
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::rep startTicks = m_pollStartTicks.load();
+    if (startTicks == 0)
+        return std::chrono::milliseconds(0);
+    const Clock::time_point since = std::max(Clock::time_point(Clock::duration(startTicks)), m_client.LastAnswerTime());
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(now - since));
+}
+
 void CMonitorPoll::PollTask()
 {
     MonitorSnapshot next = GetSnapshot();
     const auto began = std::chrono::steady_clock::now();
+    m_pollStartTicks = began.time_since_epoch().count();
+    // The client is the main window's: the listener is ours only while the poll runs.
+    m_client.SetAttemptListener([this](const CModbusInterface::AttemptFailure& failure) {
+        if (failure.noAnswer && m_noAnswerListener)
+            m_noAnswerListener(QDateTime::currentDateTimeUtc());
+    });
+    const auto endOfPoll = qScopeGuard([this] {
+        m_client.SetAttemptListener({});
+        m_pollStartTicks = 0;
+    });
     try {
         ReadDevice(next);
         m_client.Close();

@@ -12,13 +12,24 @@ CMonitorRecorder::CMonitorRecorder(const QString& path) : m_file(path)
         throw CPrivateException("mon.recerr", path);
 }
 
-void CMonitorRecorder::Append(const MonitorSnapshot& snapshot)
+const CMonitorCsv& CMonitorRecorder::Columns(const CDevInterface* model)
 {
     if (!m_columns) {
-        m_columns.emplace(snapshot.model.get());
+        m_columns.emplace(model);
         Write(CMonitorCsv::Line(m_columns->Header()));
     }
-    Write(CMonitorCsv::Line(m_columns->Row(snapshot)));
+    return *m_columns;
+}
+
+void CMonitorRecorder::Append(const MonitorSnapshot& snapshot)
+{
+    Write(CMonitorCsv::Line(Columns(snapshot.model.get()).Row(snapshot)));
+    ++m_rows;
+}
+
+void CMonitorRecorder::AppendNoAnswer(const QDateTime& at, const CDevInterface* knownModel)
+{
+    Write(CMonitorCsv::Line(Columns(knownModel).NoAnswerRow(at)));
     ++m_rows;
 }
 

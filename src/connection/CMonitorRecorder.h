@@ -1,6 +1,6 @@
 #pragma once
 // Writes a monitor record while it runs: the header of CMonitorCsv before the first poll, then
-// one row per poll. Each row reaches the disk before Append returns (written, flushed and
+// one row per poll and one per attempt that got no answer. Each row reaches the disk before Append returns (written, flushed and
 // synced), so that a crash or a power loss costs at most the row being written.
 
 #include "connection/CMonitorCsv.h"
@@ -21,10 +21,16 @@ public:
     // CPrivateException ("mon.recerr") when the file cannot take it (a full disk, a removed
     // medium); the record stays readable up to the row before.
     void Append(const MonitorSnapshot& snapshot);
+    // Writes the row of an attempt that got no answer at `at`. `knownModel` is the device's
+    // model as far as it is known (null before any poll reached it): it gives the columns when
+    // this is the record's first row. Throws as Append does.
+    void AppendNoAnswer(const QDateTime& at, const CDevInterface* knownModel);
 
     int GetRowCount() const { return m_rows; }
 
 private:
+    // The header goes out before the first row, with the columns of `model`.
+    const CMonitorCsv& Columns(const CDevInterface* model);
     void Write(const QString& line);
 
     QFile m_file;

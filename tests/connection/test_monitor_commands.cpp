@@ -1,7 +1,8 @@
 // ctest-label: integration
 // The monitor's commands against korva-devsim: the coil pair of each lamp and buzzer command in
-// the order written, quick commands queued in click order, register writes of command rows, and
-// a failed write dropped while the rest wait for the next run.
+// the order written, quick commands queued in click order, register writes of command rows, a
+// failed coil write dropped while the rest wait for the next run, and a failed operation
+// reported, taking the operations behind it with it.
 
 #include "../app/DevsimRequestLog.h"
 #include "../modbus/ModbusTestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -86,6 +88,16 @@ protected:
     {
         // The first command's second write is refused three times: the client gives up on it.
         extraOptions = {"--fault", "exception:4@2", "--fault", "exception:4@3", "--fault", "exception:4@4"};
+        MonitorCommands::SetUp();
+    }
+};
+
+class MonitorCommandsWithARefusedOperation : public MonitorCommands {
+protected:
+    void SetUp() override
+    {
+        // The first register write is refused on every attempt.
+        extraOptions = {"--fault", "exception:4@1", "--fault", "exception:4@2", "--fault", "exception:4@3"};
         MonitorCommands::SetUp();
     }
 };
@@ -164,10 +176,46 @@ TEST_F(MonitorCommandsWithAFailingWrite, AFailedWriteIsDroppedAndTheRestWaitForT
     CMonitorCommands commands(client, executor);
     commands.SendLamp(0, OutputMode::On);
     commands.SendLamp(1, OutputMode::On);
+    EXPECT_FALSE(commands.IsIdle());
     blocker.Open();
     executor.WaitForPosted();
+    EXPECT_TRUE(commands.IsIdle());
     EXPECT_EQ(CoilWrites(*devsim),
               (std::vector<std::pair<int, int>>{{8, 0}, {0, kCoilOn}, {0, kCoilOn}, {0, kCoilOn}, {9, 0}, {1, kCoilOn}}));
     EXPECT_EQ(ReadCoils(), 1 << 1);
     EXPECT_EQ(commands.QueuedCoilWrites(), 0u);
+    // The window tells the failure when it matters (switching off on closing), once.
+    EXPECT_FALSE(commands.TakeCoilError().isEmpty());
+    EXPECT_TRUE(commands.TakeCoilError().isEmpty());
+}
+
+// An operation the device refused is reported with the reason; the one queued behind it fails
+// with it instead of going out with some later, unrelated operation.
+TEST_F(MonitorCommandsWithARefusedOperation, AFailedOperationIsReportedAndTakesTheOnesBehindItWithIt)
+{
+    Blocker blocker;
+    executor.Execute(blocker.task);
+    CMonitorCommands commands(client, executor);
+    const std::uint16_t restart[] = {1, 0};
+    commands.SendRegisters(CParValue(9000, 2, restart, false));
+    commands.SendRegisters(CParValue(1400, std::uint16_t{1}));
+    blocker.Open();
+    executor.WaitForPosted();
+    std::vector<RegisterWriteOutcome> outcomes = commands.TakeRegisterOutcomes();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].value.GetAddress(), 9000);
+    EXPECT_EQ(outcomes[1].value.GetAddress(), 1400);
+    EXPECT_FALSE(outcomes[0].error.isEmpty());
+    EXPECT_EQ(outcomes[1].error, outcomes[0].error);
+    EXPECT_EQ(commands.QueuedRegisterWrites(), 0u);
+
+    commands.SendRegisters(CParValue(1400, std::uint16_t{0}));
+    executor.WaitForPosted();
+    outcomes = commands.TakeRegisterOutcomes();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].error.isEmpty());
+    const std::vector<DevsimRequest> writes = WritesAmong(ServedRequests(*devsim));
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const DevsimRequest& write) { return write.address == 1400; }), 1);
+    EXPECT_EQ(writes.back().words, (std::vector<std::uint16_t>{0}));
 }

@@ -1,12 +1,16 @@
 // ctest-label: gui
 // The monitor window with real widgets against korva-devsim (TCP, and once over a pty): the lamp
 // panel from the device's model text step by step, the buttons and what gates them, command rows
-// of the list written to the device, a failed first poll, a device that goes away and comes back
-// as another model, Escape while a poll runs, and the main window's monitor command. The display
-// step is driven by the test; only the poll runs on real time.
+// of the list written to the device after the user agreed, a failed first poll, a device that
+// falls silent, goes away and comes back as another model, closing with lamps lit, Escape while
+// a poll runs, and the main window's monitor command. The display step is driven by the test;
+// only the poll runs on real time.
 
 #include "../app/DevsimRequestLog.h"
 #include "../modbus/ModbusTestSupport.h"
+#include "../modbus/ScopedTcpWatchdogTime.h"
+#include "CsvFile.h"
+#include "../ui/ChooseEntry.h"
 #include "../ui/DialogControls.h"
 #include "../ui/ModalAnswer.h"
 #include "../ui/TrafficWindowKey.h"
@@ -18,6 +22,7 @@
 #include "connection/widgets/CConnectDialog.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CMonitorDialog.h"
+#include "connection/widgets/CStatusStrip.h"
 #include "foundation/CResourceDatabase.h"
 #include "modbus/CModbusInterface.h"
 #include "modbus/CTrafficRecorder.h"
@@ -36,10 +41,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -86,6 +94,30 @@ protected:
         m_port = devsim->TcpPort();
         client.SetComSettings(devsim->TcpSettings());
         return devsim;
+    }
+
+    std::uint16_t ReadCoils()
+    {
+        CModbusInterface other;
+        other.SetComSettings(client.GetComSettings());
+        other.Open();
+        std::array<std::uint8_t, 2> bits{};
+        other.ReadCoils(0, 16, bits);
+        other.Close();
+        return static_cast<std::uint16_t>(bits[0] | bits[1] << 8);
+    }
+    // The device's tag, as a technician has set it (UTF-8, first byte low).
+    void SetTag(const QString& tag)
+    {
+        const QByteArray bytes = tag.toUtf8();
+        std::vector<std::uint16_t> words(16, 0);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            words[static_cast<std::size_t>(i / 2)] |= static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[i]) << (i % 2 ? 8 : 0));
+        CModbusInterface other;
+        other.SetComSettings(client.GetComSettings());
+        other.Open();
+        other.WriteMultipleRegisters(9628, 16, words);
+        other.Close();
     }
 
     // Writes to the device behind the window's back, as its own inputs and other masters do.
@@ -182,10 +214,50 @@ protected:
             && Button(Monitor::kBuzzerOffId).isEnabled();
     }
 
+    // A command row's choice list is open: picks the entry at `position`.
+    void Choose(const char16_t* name, int position)
+    {
+        CParameterListCtrl& list = window->GetList();
+        list.setFocus();
+        list.SelectRow(list.RowOfParameter(list.GetDevice()->IndexOf(name)));
+        QTest::keyClick(&list, Qt::Key_Return);
+        ASSERT_TRUE(list.IsEditing()) << QString::fromUtf16(name).toStdString();
+        ChooseEntry(list.GetEditor().GetChoiceEditor(), position);
+    }
+    QString ValueText(const char16_t* name)
+    {
+        CParameterListCtrl& list = window->GetList();
+        return list.GetRowText(list.RowOfParameter(list.GetDevice()->IndexOf(name)), CParameterListCtrl::kValueColumn);
+    }
+
     TestProfile profile;
     CModbusInterface client;
     std::unique_ptr<CMonitorDialog> window;
     QString m_port;
+
+    // Every message box the window shows, answered with the next of `answers` (NoButton: the
+    // Escape key), or once they have run out with No, or OK where the box only tells.
+    struct Box {
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButton defaultButton;
+    };
+    std::vector<Box> boxes;
+    std::deque<QMessageBox::StandardButton> answers;
+    ModalAnswer<QMessageBox> boxAnswer{[this](QMessageBox& box) {
+        boxes.push_back({box.text(), box.icon(), box.standardButton(box.defaultButton())});
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        if (answer == QMessageBox::NoButton)
+            QTest::keyClick(&box, Qt::Key_Escape);
+        else if (box.button(answer))
+            box.button(answer)->click();
+        else
+            box.button(QMessageBox::Ok)->click();
+    }};
 };
 
 } // namespace
@@ -206,6 +278,11 @@ TEST_F(MonitorWindow, LampsFollowTheModelTextAndTheCoilsTickByTick)
         {"VK20C-3RYG", {0, 9}, 0x0000,
          {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Unknown colour", "Lamp 5: Unknown colour"},
          {"RRRRRRRR", "....YYYY", "........", "........", "........"},
+         {true, true, true, true, true}},
+        // No fifth colour letter: the fourth lamp has one colour, and coil 4 adds none.
+        {"VK20C-4RYGB", {3, 4}, 0x0000,
+         {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Blue", "Lamp 5: Unknown colour"},
+         {"........", "........", "........", "BBBBBBBB", "........"},
          {true, true, true, true, true}},
         {"VK20C-4RYGNB", {4, 8}, 0x0001,
          {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: None\nLamp 5: Blue", ""},
@@ -359,19 +436,6 @@ TEST_F(MonitorWindow, AnEditedCommandRowIsWrittenToItsRegisters)
         const auto rowOf = [&](const char16_t* name) {
             return list.RowOfParameter(list.GetDevice()->IndexOf(name));
         };
-        const auto choose = [&](const char16_t* name, int position) {
-            list.setFocus();
-            list.SelectRow(rowOf(name));
-            QTest::keyClick(&list, Qt::Key_Return);
-            ASSERT_TRUE(list.IsEditing()) << QString::fromUtf16(name).toStdString();
-            QAbstractItemView* view = list.GetEditor().GetChoiceEditor().view();
-            ASSERT_TRUE(view->isVisible());
-            QTest::keyClick(view, Qt::Key_Home);
-            for (int i = 0; i < position; ++i)
-                QTest::keyClick(view, Qt::Key_Down);
-            QTest::keyClick(view, Qt::Key_Return);
-            QCoreApplication::processEvents();
-        };
         // Switched off, the command rows are not editable.
         list.setFocus();
         list.SelectRow(rowOf(u"resetcmd"));
@@ -379,9 +443,11 @@ TEST_F(MonitorWindow, AnEditedCommandRowIsWrittenToItsRegisters)
         EXPECT_FALSE(list.IsEditing());
 
         SwitchCommands(true);
-        choose(u"clr10duty", 1);
-        choose(u"resetcmd", 2);
+        answers = {QMessageBox::Yes, QMessageBox::Yes};
+        Choose(u"clr10duty", 1);
+        Choose(u"resetcmd", 2);
         CBackgroundExecutor::Instance().WaitForPosted();
+        EXPECT_EQ(boxes.size(), 2u);
         EXPECT_TRUE(window->isVisible());
         const std::vector<DevsimRequest> writes = WritesAmong(ServedRequests(*devsim));
         ASSERT_EQ(writes.size(), 2u);
@@ -391,6 +457,202 @@ TEST_F(MonitorWindow, AnEditedCommandRowIsWrittenToItsRegisters)
         EXPECT_EQ(writes[1].address, 9000);
         EXPECT_EQ(writes[1].words, (std::vector<std::uint16_t>{2, 0}));
     });
+}
+
+// A device operation picked in the list goes out only after the user has agreed to it. The
+// question names the device (model text, tag, address) and says what the operation does; No and
+// Escape send nothing and put back in the row what the device holds. "No action" is no
+// operation and goes out unasked.
+TEST_F(MonitorWindow, EachDeviceOperationAsksFirstAndNoSendsNothing)
+{
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-4RYGB", "--verbose"});
+    SetTag("pump-7");
+    // The writes of the window, not the tag's.
+    const auto windowWrites = [&, before = WritesAmong(ServedRequests(*devsim)).size()] {
+        std::vector<DevsimRequest> writes = WritesAmong(ServedRequests(*devsim));
+        writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
+        return writes;
+    };
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        SwitchCommands(true);
+        const QString noAction = ValueText(u"resetcmd");
+        ASSERT_EQ(noAction, QStringLiteral("No action"));
+
+        answers = {QMessageBox::No};
+        Choose(u"resetcmd", 2);
+        ASSERT_EQ(boxes.size(), 1u);
+        for (const QString& part : {QStringLiteral("VK20C-4RYGB"), QStringLiteral("pump-7"), "127.0.0.1:" + m_port,
+                                    QStringLiteral("\"Device reset: Restore factory settings\""), Message("mon.op.resetcmd.2")})
+            EXPECT_TRUE(boxes[0].text.contains(part)) << part.toStdString() << "\n" << boxes[0].text.toStdString();
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(boxes[0].defaultButton, QMessageBox::No);
+        EXPECT_EQ(ValueText(u"resetcmd"), noAction);
+
+        answers = {QMessageBox::NoButton};
+        Choose(u"clr10duty", 1);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(boxes[1].text.contains(Message("mon.op.clr10duty.1"))) << boxes[1].text.toStdString();
+        CBackgroundExecutor::Instance().WaitForPosted();
+        EXPECT_TRUE(windowWrites().empty());
+
+        answers = {QMessageBox::Yes};
+        Choose(u"resetcmd", 1);
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_TRUE(boxes[2].text.contains(Message("mon.op.resetcmd.1"))) << boxes[2].text.toStdString();
+        // Once written, the status strip says so.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->GetStatusStrip().GetMessage().contains(QStringLiteral("Device reset: Restart")); }));
+        std::vector<DevsimRequest> writes = windowWrites();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].address, 9000);
+        EXPECT_EQ(writes[0].words, (std::vector<std::uint16_t>{1, 0}));
+
+        Choose(u"resetcmd", 0);
+        CBackgroundExecutor::Instance().WaitForPosted();
+        EXPECT_EQ(boxes.size(), 3u);
+        writes = windowWrites();
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes[1].words, (std::vector<std::uint16_t>{0, 0}));
+    });
+}
+
+// The device falls silent. Within about a second of a poll's wait the values are greyed and the
+// status line counts the seconds without an answer while the attempts still run; once they have
+// failed, the error shows as before. The record has a row for each attempt that got no answer.
+// The device comes back: connected, nothing greyed.
+TEST_F(MonitorWindow, ASilentDeviceIsShownStaleUntilItsAttemptsFail)
+{
+    using namespace std::chrono_literals;
+    const modbus_test::ScopedTcpWatchdogTime watchdog(1500ms);
+    auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG"});
+    SetCoils({0});
+    QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("record.csv"));
+    Run([&] {
+        ASSERT_TRUE(WaitForState(MonitorOk));
+        window->StartRecording(path);
+        ASSERT_TRUE(WaitForPoll(MonitorOk));
+        CParameterListCtrl& list = window->GetList();
+        CColourSwatch& lamp = *Control<CColourSwatch>(*window, Monitor::kSwatchIds[0]);
+        window->OnDisplayTimer();
+        EXPECT_FALSE(window->GetFrame().stale);
+        EXPECT_EQ(Text(Monitor::kStatusId), Message("mon.ok"));
+        EXPECT_FALSE(list.IsRowGreyed(0));
+
+        devsim->Signal(SIGSTOP);
+        const auto silentFrom = std::chrono::steady_clock::now();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            window->OnDisplayTimer();
+            return window->GetFrame().stale;
+        }, 10000));
+        // Long before the attempts have failed: the next poll's pause and a second, at most.
+        EXPECT_LT(std::chrono::steady_clock::now() - silentFrom, 2500ms);
+        EXPECT_EQ(window->GetPanel().GetState(), MonitorOk);
+        EXPECT_EQ(Text(Monitor::kStatusId), QStringLiteral("No answer for 1 s"));
+        EXPECT_TRUE(list.IsRowGreyed(0));
+        EXPECT_TRUE(lamp.IsStale());
+        EXPECT_EQ(Letter(lamp.GetFill()), 'R');
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            window->OnDisplayTimer();
+            return Text(Monitor::kStatusId) == QStringLiteral("No answer for 2 s");
+        }, 5000));
+        EXPECT_EQ(window->GetPanel().GetState(), MonitorOk);
+
+        ASSERT_TRUE(WaitForState(MonitorFailed, 15000));
+        window->OnDisplayTimer();
+        EXPECT_FALSE(window->GetFrame().stale);
+        EXPECT_EQ(Text(Monitor::kStatusId), Message("mon.err"));
+        EXPECT_TRUE(list.IsRowGreyed(0));
+
+        devsim->Signal(SIGCONT);
+        ASSERT_TRUE(WaitForPoll(MonitorOk, 15000));
+        window->OnDisplayTimer();
+        EXPECT_FALSE(window->GetFrame().stale);
+        EXPECT_EQ(Text(Monitor::kStatusId), Message("mon.ok"));
+        EXPECT_FALSE(list.IsRowGreyed(0));
+        EXPECT_FALSE(lamp.IsStale());
+        window->StopRecording();
+    });
+    const auto rows = csv_test::ReadCsv(path);
+    ASSERT_TRUE(rows);
+    QStringList states;
+    for (std::size_t k = 1; k < rows->size(); ++k)
+        states << (*rows)[k].value(1);
+    // A good poll, then the silent one: one row per attempt, then its error.
+    const qsizetype silence = states.indexOf(QStringLiteral("no answer"));
+    ASSERT_GT(silence, 0) << states.join(u',').toStdString();
+    EXPECT_EQ(states[silence - 1], QStringLiteral("ok"));
+    EXPECT_EQ(states.mid(silence, 4), (QStringList{"no answer", "no answer", "no answer", "error"})) << states.join(u',').toStdString();
+    EXPECT_EQ(states.back(), QStringLiteral("ok"));
+}
+
+// Closing with lamps lit or the buzzer sounding, as the device reports them or as this window
+// has just switched them, says which and offers to switch them off: Cancel keeps the window, No
+// closes and leaves them, Yes switches them off and closes once that is written. A switch-off
+// that fails is reported. Nothing on: no question.
+TEST_F(MonitorWindow, ClosingWithOutputsOnOffersToSwitchThemOff)
+{
+    using namespace std::chrono_literals;
+    const modbus_test::ScopedTcpWatchdogTime watchdog(1000ms);
+    struct Case {
+        const char* name;
+        std::initializer_list<int> coils;
+        bool switchLampThree;
+        bool deviceSilentOnClosing;
+        std::deque<QMessageBox::StandardButton> answers;
+        const char* listed; // the outputs the question names
+        std::size_t boxes;
+        std::uint16_t coilsAfter;
+    };
+    const Case cases[] = {
+        {"nothing on", {}, false, false, {}, "", 0, 0},
+        {"Cancel, then No", {0, 13}, true, false, {QMessageBox::Cancel, QMessageBox::No},
+         "Lamp 1: Red (On)\nLamp 3: Green (On)\nBuzzer (Sound 2)", 2, 1 << 0 | 1 << 2 | 1 << 13},
+        {"Yes", {0, 13}, true, false, {QMessageBox::Yes}, "Lamp 1: Red (On)\nLamp 3: Green (On)\nBuzzer (Sound 2)", 1, 0},
+        {"Yes to a device gone silent", {0}, false, true, {QMessageBox::Yes}, "Lamp 1: Red (On)", 2, 1 << 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        auto devsim = StartDevice({"--code", "6014", "--model-text", "VK20C-3RYG", "--verbose"});
+        SetCoils(c.coils);
+        bool keptOpen = false;
+        Run([&] {
+            ASSERT_TRUE(WaitForState(MonitorOk));
+            if (c.switchLampThree) {
+                SwitchCommands(true);
+                QTest::mouseClick(&LampButton(2, 0), Qt::LeftButton);
+                CBackgroundExecutor::Instance().WaitForPosted();
+            }
+            if (c.deviceSilentOnClosing)
+                devsim->Signal(SIGSTOP);
+            answers = c.answers;
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            if (c.answers.size() > 1 && c.answers.front() == QMessageBox::Cancel) {
+                keptOpen = window->isVisible() && !window->IsClosing();
+                QTest::keyClick(window.get(), Qt::Key_Escape);
+            }
+        });
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes > 0) {
+            const QString& question = boxes[0].text;
+            // The simulator's tag.
+            EXPECT_TRUE(question.startsWith(QStringLiteral("Outputs of VK20C-3RYG (tag \"test-tag\") at 127.0.0.1:") + m_port + u' '))
+                << question.toStdString();
+            EXPECT_TRUE(question.contains(" still on:\n" + QString::fromUtf8(c.listed) + "\n\n")) << question.toStdString();
+            EXPECT_EQ(boxes[0].defaultButton, QMessageBox::Yes);
+        }
+        if (c.answers.size() > 1) {
+            EXPECT_TRUE(keptOpen);
+        }
+        if (c.deviceSilentOnClosing) {
+            EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("could not be switched off"))) << boxes.back().text.toStdString();
+            EXPECT_EQ(boxes.back().icon, QMessageBox::Warning);
+            devsim->Signal(SIGCONT);
+        }
+        EXPECT_EQ(ReadCoils(), c.coilsAfter);
+    }
 }
 
 // Nobody answers: "mon.err" in red, blinking every four steps with the activity lamp, the list

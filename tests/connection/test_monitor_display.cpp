@@ -67,6 +67,37 @@ TEST(MonitorDisplay, TheActivityLampFlashesAfterEachGoodPollAndBlinksRedAfterAFa
     EXPECT_EQ(ActivityOverSteps(display, failed, 12), "....XXXX....");
 }
 
+// A poll that has waited a second or more without an answer makes the values stale and the
+// status line count the whole seconds; a failed poll's error stays while the next one waits.
+TEST(MonitorDisplay, AQuietPollMakesTheValuesStaleAndCountsTheSeconds)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        MonitorState state;
+        milliseconds silence;
+        bool stale;
+        const char* status;
+    };
+    const Case cases[] = {
+        {MonitorOk, milliseconds(0), false, "Connected"},
+        {MonitorOk, milliseconds(999), false, "Connected"},
+        {MonitorOk, milliseconds(1000), true, "No answer for 1 s"},
+        {MonitorOk, milliseconds(1999), true, "No answer for 1 s"},
+        {MonitorOk, milliseconds(14200), true, "No answer for 14 s"},
+        {MonitorWaiting, milliseconds(2500), true, "No answer for 2 s"},
+        {MonitorFailed, milliseconds(5000), false, "Communication error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status + std::to_string(c.silence.count()));
+        MonitorSnapshot snapshot = Polled(QStringLiteral("VK20C-3RYG"), 1 << 0);
+        snapshot.state = c.state;
+        CMonitorDisplay display;
+        const MonitorFrame frame = display.Step(CMonitorPanel(snapshot), true, c.silence);
+        EXPECT_EQ(frame.stale, c.stale);
+        EXPECT_EQ(frame.statusText, QString::fromUtf8(c.status));
+    }
+}
+
 TEST(MonitorDisplay, LampTextsNameEachColourAndATwoColourFourthLampGetsTwoLines)
 {
     struct Case {
@@ -77,6 +108,9 @@ TEST(MonitorDisplay, LampTextsNameEachColourAndATwoColourFourthLampGetsTwoLines)
     const Case cases[] = {
         {"VK20C-3RYG",
          {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Unknown colour", "Lamp 5: Unknown colour"},
+         false},
+        {"VK20C-4RYGB",
+         {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Blue", "Lamp 5: Unknown colour"},
          false},
         {"VK20C-4RYGNB", {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: None\nLamp 5: Blue", ""}, true},
         {"VK20C-4RYGRB", {"Lamp 1: Red", "Lamp 2: Amber", "Lamp 3: Green", "Lamp 4: Red\nLamp 5: Blue", ""}, true},

@@ -114,8 +114,14 @@ TEST(MonitorPanel, TheFourthLampCanShowASecondColourAndBoth)
     EXPECT_EQ(shownFourth("VK20C-4RYGRB", 1 << 3 | 1 << 4), LampPattern);
     EXPECT_EQ(shownFourth("VK20C-4RYGNB", 1 << 4), LampBlue);
     EXPECT_EQ(shownFourth("VK20C-4RYGNB", 1 << 3), LampNone);
-    // Without a fifth colour, coil 4 lights nothing on a four-lamp device.
+    // Without a fifth colour, coil 4 lights nothing on a four-lamp device: neither a fifth
+    // letter N nor a missing fifth letter gives the fourth lamp a second colour.
     EXPECT_EQ(shownFourth("VK20C-4RYGBN", 1 << 4), LampNone);
+    EXPECT_EQ(shownFourth("VK20C-4RYGB", 1 << 4), LampNone);
+    EXPECT_EQ(shownFourth("VK20C-4RYGB", 1 << 3 | 1 << 4), LampBlue);
+    EXPECT_FALSE(CMonitorPanel(Polled(6014, QStringLiteral("VK20C-4RYGB"))).HasTwoColourFourthLamp());
+    // A fifth letter this program does not know is still a second colour of the device's own.
+    EXPECT_EQ(shownFourth("VK20C-4RYGBX", 1 << 3 | 1 << 4), LampPattern);
 
     const CMonitorPanel panel(Polled(6014, QStringLiteral("VK20C-4RYGNB")));
     EXPECT_TRUE(panel.HasTwoColourFourthLamp());

@@ -1,11 +1,13 @@
 // ctest-label: integration
 // The monitor's poll against korva-devsim: the monitor-side model with its status values, the
 // coils, status registers and inputs behind the lamp panel, the devices' own conventions (no
-// signal, swapped MAC bytes), an unknown device, a failure after a success, and the stop.
+// signal, swapped MAC bytes), an unknown device, a failure after a success, a device that keeps
+// a poll waiting, and the stop.
 
 #include "../app/DevsimRequestLog.h"
 #include "TestProfile.h"
 #include "../modbus/ModbusTestSupport.h"
+#include "../modbus/ScopedTcpWatchdogTime.h"
 
 #include "connection/CMonitorPanel.h"
 #include "connection/CMonitorPoll.h"
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <algorithm>
+#include <thread>
 
 using app_test::ServedRequests;
 using modbus_test::DevsimProcess;
@@ -159,4 +164,41 @@ TEST_F(MonitorPoll, AStoppedPollLeavesTheStateAsItWas)
     EXPECT_EQ(poll.GetSnapshot().state, MonitorWaiting);
     EXPECT_TRUE(poll.GetSnapshot().errorText.isEmpty());
     EXPECT_TRUE(ServedRequests(*devsim).empty());
+}
+
+// The firmware read gets no answer twice and then one: while the poll waits, it says for how long
+// (from the model code's answer, not from its start), each silent attempt is heard as it ends,
+// and the poll then succeeds. Between polls nothing is waited for.
+TEST_F(MonitorPoll, ASilentDeviceIsToldWhileThePollWaits)
+{
+    using namespace std::chrono_literals;
+    const modbus_test::ScopedTcpWatchdogTime watchdog(1500ms);
+    auto devsim = StartDevice({"--code", "6014", "--fault", "silence@2", "--fault", "silence@3"});
+    CMonitorPoll poll(client);
+    std::vector<QDateTime> heard;
+    std::atomic<int> heardCount{0};
+    poll.SetNoAnswerListener([&](const QDateTime& at) {
+        heard.push_back(at);
+        ++heardCount;
+    });
+    EXPECT_EQ(poll.SilentFor(std::chrono::steady_clock::now()), 0ms);
+
+    const QDateTime began = QDateTime::currentDateTimeUtc();
+    std::thread polling([&] { poll.PollTask(); });
+    // The silence spans both silent attempts: it passes the watchdog time of one.
+    std::chrono::milliseconds longest{0};
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        longest = std::max(longest, poll.SilentFor(std::chrono::steady_clock::now()));
+        return longest >= 2000ms;
+    }, 10000));
+    EXPECT_GE(heardCount.load(), 1);
+    polling.join();
+
+    EXPECT_EQ(poll.GetSnapshot().state, MonitorOk) << poll.GetSnapshot().errorText.toStdString();
+    EXPECT_EQ(poll.SilentFor(std::chrono::steady_clock::now()), 0ms);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_LE(began, heard[0]);
+    EXPECT_LE(heard[0].msecsTo(heard[1]), 2500);
+    EXPECT_GE(heard[0].msecsTo(heard[1]), 1000);
+    EXPECT_EQ(heard[0].timeSpec(), Qt::UTC);
 }

@@ -1,14 +1,16 @@
 // ctest-label: integration
 // The monitor record against korva-devsim, read back with Python's csv module: one row per
 // poll in the columns of CMonitorCsv, failed polls as rows of state "error" whose device cells
-// are empty, texts with commas and quotes intact, values that read the same in every display
-// language, and a file that cannot be written refused.
+// are empty, a row of state "no answer" for each attempt of a silent device, texts with commas
+// and quotes intact, values that read the same in every display language, and a file that
+// cannot be written refused.
 
 #include "CsvFile.h"
 #include "ScopedDisplayLanguage.h"
 #include "TestProfile.h"
 #include "../modbus/DevsimProcess.h"
 #include "../modbus/ModbusTestSupport.h"
+#include "../modbus/ScopedTcpWatchdogTime.h"
 
 #include "connection/CMonitorCsv.h"
 #include "connection/CMonitorPoll.h"
@@ -114,6 +116,65 @@ TEST_F(MonitorRecord, OneRowPerPollReadBackByAnotherReader)
         EXPECT_EQ(row[column("firmver")], QStringLiteral("1.0.0"));
     }
     EXPECT_EQ(failed, 1);
+}
+
+// The device falls silent: each of the client's three attempts gets its own row as it ends, with
+// only its time, before the row of the poll that failed after them.
+TEST_F(MonitorRecord, EachAttemptWithoutAnAnswerHasARowOfItsOwn)
+{
+    const modbus_test::ScopedTcpWatchdogTime watchdog(std::chrono::milliseconds(1000));
+    auto devsim = StartDevice({"--code", "6014"});
+    auto silent = DevsimProcess::StartTcp({"--code", "6014", "--fault", "silence"});
+    const QString path = directory.filePath(QStringLiteral("record.csv"));
+    CMonitorPoll poll(client);
+    {
+        CMonitorRecorder recorder(path);
+        poll.SetNoAnswerListener([&](const QDateTime& at) { recorder.AppendNoAnswer(at, poll.GetSnapshot().model.get()); });
+        poll.PollTask();
+        recorder.Append(poll.GetSnapshot());
+        client.SetComSettings(silent->TcpSettings());
+        poll.PollTask();
+        recorder.Append(poll.GetSnapshot());
+        EXPECT_EQ(recorder.GetRowCount(), 5);
+    }
+
+    const auto rows = ReadCsv(path);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 6u);
+    // The columns are the device's, from the poll that reached it.
+    EXPECT_EQ(rows->front(), k920Columns);
+    QStringList states;
+    QDateTime previous;
+    for (std::size_t k = 1; k < rows->size(); ++k) {
+        const QStringList& row = (*rows)[k];
+        ASSERT_EQ(row.size(), k920Columns.size()) << "row " << k;
+        states << row[1];
+        const QDateTime time = QDateTime::fromString(row[0], Qt::ISODateWithMs);
+        EXPECT_TRUE(time.isValid() && (!previous.isValid() || time >= previous)) << row[0].toStdString();
+        previous = time;
+        if (row[1] == QStringLiteral("no answer")) {
+            EXPECT_EQ(row.mid(2), QStringList(k920Columns.size() - 2, QString())) << "row " << k;
+        }
+    }
+    EXPECT_EQ(states, (QStringList{"ok", "no answer", "no answer", "no answer", "error"}));
+}
+
+// A record whose device never answered starts with the fixed columns, and its first row is the
+// first attempt's.
+TEST_F(MonitorRecord, ARecordCanStartWithAnAttemptWithoutAnAnswer)
+{
+    const QString path = directory.filePath(QStringLiteral("record.csv"));
+    const QDateTime at = QDateTime::fromString(QStringLiteral("2026-05-04T10:11:12.345Z"), Qt::ISODateWithMs);
+    {
+        CMonitorRecorder recorder(path);
+        recorder.AppendNoAnswer(at, nullptr);
+    }
+    const auto rows = ReadCsv(path);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, (std::vector<QStringList>{
+                         {"time", "state", "coils", "inputs", "status25502", "mode1100", "roundtrip_ms"},
+                         {"2026-05-04T10:11:12.345Z", "no answer", "", "", "", "", ""},
+                     }));
 }
 
 TEST_F(MonitorRecord, AFileThatCannotBeWrittenIsRefused)

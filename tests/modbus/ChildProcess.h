@@ -90,6 +90,14 @@ public:
         return Reap(end - std::chrono::steady_clock::now());
     }
 
+    // Sends `signal` and goes on at once (SIGSTOP and SIGCONT make a device fall silent and
+    // come back).
+    void Signal(int signal)
+    {
+        if (m_pid > 0 && !m_exited)
+            ::kill(m_pid, signal);
+    }
+
     // Sends `signal`; the exit code, or -1 when it did not exit normally within 10 s.
     int Stop(int signal = SIGTERM)
     {

@@ -3,6 +3,7 @@
 // the user, committing, cancelling and moving on as a technician does it, refused entries,
 // dependent rows that grey out, command rows, the edit lock, and what a refresh repaints.
 
+#include "ChooseEntry.h"
 #include "../model/ScopedTestLanguage.h"
 #include "ListTestLanguage.h"
 #include "ModalAnswer.h"
@@ -87,16 +88,7 @@ protected:
     CEditChannel& ChannelEditor() { return list->GetEditor().GetChannelEditor(); }
 
     // Picks entry `position` in the open drop-down with the keyboard, as a user does.
-    void ChooseEntry(int position)
-    {
-        QAbstractItemView* view = ChoiceEditor().view();
-        ASSERT_TRUE(view->isVisible());
-        QTest::keyClick(view, Qt::Key_Home);
-        for (int i = 0; i < position; ++i)
-            QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    void ChooseEntry(int position) { ::ChooseEntry(ChoiceEditor(), position); }
 
     ScopedTestLanguage language{ListTestLanguageBody()};
     QWidget host;

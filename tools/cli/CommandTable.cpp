@@ -43,14 +43,17 @@ one its parameter allows; nothing is written otherwise. A write that fails or is
 interrupted says how many parameters were written and whether the device was left
 in write mode (register 1000 at 1).)text",
      true},
-    {"monitor", RunMonitor, "korva-cli monitor CONNECTION [--once] [--json] [--csv FILE]",
+    {"monitor", RunMonitor, "korva-cli monitor CONNECTION [--once] [--json] [--csv FILE] [--interval MS]",
      R"text(Prints what the monitor window shows after every poll (model, status, status
 values, lamps, buzzer, inputs), or after a failed poll only that it failed; polls
-again 500 ms after each one until interrupted, or once with --once. --json prints
-one JSON object per poll, with the parameters as show --json gives them. --csv
-records every poll in FILE as it comes, one row each: time, state, every status
-value by name, coils, inputs, registers 25502 and 1100, round-trip time (the
-columns of the monitor window's Record...).)text",
+again MS milliseconds after each one (--interval, 0 to 3600000, default 500 as the
+window) until interrupted, or once with --once. --json prints one JSON object per
+poll, with the parameters as show --json gives them. --csv records every poll in
+FILE as it comes, one row each: time, state, every status value by name, coils,
+inputs, registers 25502 and 1100, round-trip time (the columns of the monitor
+window's Record...); and a row of state "no answer" with only its time for each
+attempt that the device left unanswered, so that an outage shows before the poll
+gives up.)text",
      true},
     {"discover", RunDiscover, "korva-cli discover [--timeout SECONDS] [--json]",
      R"text(Lists the devices that answer on Ethernet (Direct) (MAC address, IPv4 address,

@@ -23,6 +23,7 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -51,6 +52,19 @@ void RecordOrFail(Step step)
     } catch (const CException& error) {
         throw CCommandFailure(ExitFile, error.ErrorText());
     }
+}
+
+// The pause after each poll: --interval MS, by default the monitor window's.
+std::chrono::milliseconds PollPauseOf(const CCommandLine& line)
+{
+    constexpr int kLongestPause = 3'600'000;
+    if (!line.Has(QStringLiteral("--interval")))
+        return CMonitorPoll::kPollPause;
+    bool ok = false;
+    const int pause = line.Value(QStringLiteral("--interval")).toInt(&ok);
+    if (!ok || pause < 0 || pause > kLongestPause)
+        throw CUsageError(QStringLiteral("--interval takes a number of milliseconds from 0 to %1").arg(kLongestPause));
+    return std::chrono::milliseconds(pause);
 }
 
 } // namespace
@@ -97,8 +111,9 @@ int RunWrite(CCommandLine& line)
 
 int RunMonitor(CCommandLine& line)
 {
-    line.Parse(DeviceOptions({{"--once", false}, {"--json", false}, {"--csv", true}}));
+    line.Parse(DeviceOptions({{"--once", false}, {"--json", false}, {"--csv", true}, {"--interval", true}}));
     line.ExpectOperands(0, 0, QString());
+    const std::chrono::milliseconds pause = PollPauseOf(line);
     CModbusInterface client;
     ConnectClient(line, client);
     LoadLanguageOf(line);
@@ -112,17 +127,34 @@ int RunMonitor(CCommandLine& line)
 
     CMonitorPoll poll(client);
     const CInterruptWatcher watcher([&] { poll.Stop(); });
+    // Each attempt that gets no answer is recorded as it ends. The listener runs inside the
+    // client's attempt loop: a record that fails there ends the poll, and the command after it.
+    std::optional<CCommandFailure> recordFailure;
+    if (recorder) {
+        poll.SetNoAnswerListener([&](const QDateTime& at) {
+            if (recordFailure)
+                return;
+            try {
+                RecordOrFail([&] { recorder->AppendNoAnswer(at, poll.GetSnapshot().model.get()); });
+            } catch (const CCommandFailure& failure) {
+                recordFailure = failure;
+                poll.Stop();
+            }
+        });
+    }
     QString lastError;
     for (bool first = true; !poll.IsStopped(); first = false) {
         if (!first) {
             // The pause after each poll, cut short by an interrupt.
-            const auto resume = std::chrono::steady_clock::now() + CMonitorPoll::kPollPause;
+            const auto resume = std::chrono::steady_clock::now() + pause;
             while (!poll.IsStopped() && std::chrono::steady_clock::now() < resume)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                std::this_thread::sleep_for(std::min(std::chrono::milliseconds(20), pause));
             if (poll.IsStopped())
                 break;
         }
         poll.PollTask();
+        if (recordFailure)
+            throw *recordFailure;
         if (poll.IsStopped())
             break;
         const MonitorSnapshot snapshot = poll.GetSnapshot();

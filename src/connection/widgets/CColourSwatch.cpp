@@ -19,6 +19,14 @@ void CColourSwatch::SetFill(const QBrush& fill)
     update();
 }
 
+void CColourSwatch::SetStale(bool stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    update();
+}
+
 void CColourSwatch::paintEvent(QPaintEvent* event)
 {
     {
@@ -26,6 +34,11 @@ void CColourSwatch::paintEvent(QPaintEvent* event)
         // The pattern starts at the swatch's corner, not at the window's.
         painter.setBrushOrigin(contentsRect().topLeft());
         painter.fillRect(contentsRect(), m_fill);
+        if (m_stale) {
+            QColor wash = palette().color(QPalette::Disabled, QPalette::Window);
+            wash.setAlpha(170);
+            painter.fillRect(contentsRect(), wash);
+        }
     }
     QFrame::paintEvent(event);
 }

@@ -1,18 +1,24 @@
 #include "connection/widgets/CMonitorDialog.h"
 
 #include "connection/CBackgroundExecutor.h"
+#include "connection/MonitorDeviceText.h"
 #include "connection/widgets/CBuzzerSymbol.h"
 #include "connection/widgets/CColourSwatch.h"
 #include "connection/widgets/CLedIndicator.h"
 #include "connection/widgets/CStatusStrip.h"
+#include "connection/widgets/MonitorWindowFit.h"
+#include "foundation/CPrivateException.h"
 #include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "ui/CParameterListCtrl.h"
 #include "widgets/CDialogUnits.h"
 #include "widgets/DialogTexts.h"
+#include "widgets/ErrorReport.h"
 #include "widgets/ProgramIcon.h"
+#include "widgets/Question.h"
 #include "widgets/WindowPalette.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -23,6 +29,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,9 +40,12 @@
 
 namespace {
 
-// The list's and the lamps' sizes in dialog units.
+// The list's and the lamps' sizes in dialog units: the list's where the screen has room, and
+// the least it gives up to on a small one before the window scrolls.
 constexpr int kListWidthUnits = 300;
 constexpr int kListHeightUnits = 260;
+constexpr int kSmallestListWidthUnits = 160;
+constexpr int kSmallestListHeightUnits = 100;
 constexpr int kSwatchWidthUnits = 24;
 constexpr int kSwatchHeightUnits = 12;
 constexpr int kCellUnits = 12;
@@ -57,6 +69,8 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_list(new CParameterListCtrl(this)),
+      m_content(new QWidget),
+      m_scroll(new QScrollArea(this)),
       m_commandSwitch(WithControlId(new QCheckBox(QStringLiteral("変更操作を有効にする"), this), kCommandSwitchId)),
       m_activityLamp(WithControlId(new CLedIndicator(this), kActivityLampId)),
       m_status(WithControlId(new QLabel(this), kStatusId)),
@@ -90,11 +104,28 @@ CMonitorDialog::CMonitorDialog(QWidget* parent)
     controls->addWidget(m_list, 1);
     controls->addLayout(side);
 
-    connect(m_trendPanel, &CMonitorTrendPanel::TrendShown, this, &CMonitorDialog::FitToContent);
+    connect(m_trendPanel, &CMonitorTrendPanel::TrendShown, this, &CMonitorDialog::FitToScreen);
+
+    // The controls scroll when the screen has no room for them; the status strip stays in view.
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addLayout(controls);
+    contentLayout->addWidget(m_trendPanel);
+    m_content->setAutoFillBackground(false);
+    m_scroll->setWidget(m_content);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // A control that gets the focus comes into view, however it got it (Tab, a label's
+    // mnemonic, a click on the status strip and Tab from there).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_content->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now);
+    });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(controls);
-    layout->addWidget(m_trendPanel);
+    layout->addWidget(m_scroll, 1);
     layout->addWidget(m_statusStrip);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -144,10 +175,7 @@ void CMonitorDialog::BuildLampPanel(QGroupBox& group)
             const OutputMode mode = MonitorLayout::kButtonModes[static_cast<std::size_t>(column)];
             auto* button = WithControlId(new QPushButton(&group), MonitorLayout::LampButtonId(lamp, mode));
             button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, [this, lamp, mode] {
-                if (m_commands)
-                    m_commands->SendLamp(lamp, mode);
-            });
+            connect(button, &QPushButton::clicked, this, [this, lamp, mode] { SendOutput(lamp, mode); });
             grid->addWidget(button, lamp, 2 + column);
             m_lampButtons[static_cast<std::size_t>(kButtonColumns * lamp + column)] = button;
         }
@@ -163,10 +191,7 @@ void CMonitorDialog::BuildLampPanel(QGroupBox& group)
         const OutputMode mode = MonitorLayout::kButtonModes[static_cast<std::size_t>(column)];
         auto* button = WithControlId(new QPushButton(&group), MonitorLayout::BuzzerButtonId(mode));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, mode] {
-            if (m_commands)
-                m_commands->SendBuzzer(mode);
-        });
+        connect(button, &QPushButton::clicked, this, [this, mode] { SendOutput(CMonitorOutputs::kBuzzer, mode); });
         grid->addWidget(button, buzzerRow, 2 + column);
         m_buzzerButtons[static_cast<std::size_t>(column)] = button;
     }
@@ -205,6 +230,10 @@ int CMonitorDialog::RunModal(CModbusInterface* client)
     m_poll.emplace(*m_client);
     m_pollTask.emplace(&*m_poll, &CMonitorPoll::PollTask);
     m_pollTask->AddObserver(m_proxy);
+    // Each attempt that got no answer reaches the record as it ends, not with its poll.
+    m_poll->SetNoAnswerListener([this](const QDateTime& at) {
+        QMetaObject::invokeMethod(this, [this, at] { OnNoAnswer(at); }, Qt::QueuedConnection);
+    });
     m_commands.emplace(*m_client, CBackgroundExecutor::Instance());
     m_commands->GetCoilTask().AddObserver(m_proxy);
     m_commands->GetRegisterTask().AddObserver(m_proxy);
@@ -253,20 +282,25 @@ void CMonitorDialog::InitDialog()
     for (CColourSwatch* cell : m_inputCells)
         cell->setFixedSize(units.Size(kCellUnits, kCellUnits));
     m_activityLamp->setFixedSize(metrics.height(), metrics.height());
-    // The window does not grow later: the lamp texts get the room of the longest they can be.
+    // The window does not grow later: the lamp texts get the room of the longest they can be,
+    // as a label measures it.
     int lampTextWidth = 0;
-    for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp)
-        for (int colour = LampRed; colour <= LampNone; ++colour)
-            lampTextWidth = std::max(lampTextWidth, metrics.horizontalAdvance(CMonitorPanel::LampText(lamp, colour)));
+    for (int lamp = 0; lamp < CMonitorPanel::kLampCount; ++lamp) {
+        for (int colour = LampRed; colour <= LampNone; ++colour) {
+            m_lampTexts[0]->setText(CMonitorPanel::LampText(lamp, colour));
+            lampTextWidth = std::max(lampTextWidth, m_lampTexts[0]->sizeHint().width());
+        }
+    }
     for (QLabel* text : m_lampTexts)
         text->setMinimumWidth(lampTextWidth);
-    m_list->setMinimumSize(units.Size(kListWidthUnits, kListHeightUnits));
+    m_listSize = units.Size(kListWidthUnits, kListHeightUnits);
+    m_smallestListSize = units.Size(kSmallestListWidthUnits, kSmallestListHeightUnits);
 
     // What the window shows before the first poll has ended: every lamp dark, "mon.null".
     OnDisplayTimer();
     PostPoll();
     m_displayTimer.start();
-    setFixedSize(sizeHint());
+    FitToScreen();
     m_list->setFocus(Qt::OtherFocusReason);
 }
 
@@ -275,9 +309,81 @@ void CMonitorDialog::Update(void* source)
     if (m_pollTask && source == static_cast<CObservable*>(&*m_pollTask)) {
         OnPollEnded();
     } else if (source == static_cast<CObservable*>(m_list)) {
-        while (m_commands && m_list->GetCommandCount() > 0)
-            m_commands->SendRegisters(m_list->PopCommand());
+        SendListCommands();
+    } else if (m_commands && source == static_cast<CObservable*>(&m_commands->GetRegisterTask())) {
+        TellOperationOutcomes();
+        EndWhenDone();
+    } else if (m_commands && source == static_cast<CObservable*>(&m_commands->GetCoilTask())) {
+        EndWhenDone();
     }
+}
+
+QString CMonitorDialog::DeviceText() const
+{
+    const std::shared_ptr<CDevInterface> model = m_poll ? m_poll->GetSnapshot().model : nullptr;
+    return m_client ? MonitorDeviceText(model.get(), *m_client) : QString();
+}
+
+void CMonitorDialog::SendOutput(int output, OutputMode mode)
+{
+    if (!m_commands)
+        return;
+    m_outputs.OnCommand(output, mode);
+    if (output == CMonitorOutputs::kBuzzer)
+        m_commands->SendBuzzer(mode);
+    else
+        m_commands->SendLamp(output, mode);
+}
+
+void CMonitorDialog::SendListCommands()
+{
+    while (m_commands && m_list->GetCommandCount() > 0) {
+        CParValue value = m_list->PopCommand();
+        if (CMonitorOperations::IsOperation(value) && !ConfirmOperation(value))
+            continue;
+        m_commands->SendRegisters(std::move(value));
+    }
+}
+
+bool CMonitorDialog::ConfirmOperation(const CParValue& value)
+{
+    const std::shared_ptr<CDevInterface> model = m_list->GetDevice();
+    if (!model)
+        return false;
+    // No is the default: Enter, like Escape, sends nothing.
+    const QMessageBox::StandardButton answer = AskUser(this, CMonitorOperations::Question(*model, value, DeviceText()),
+                                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Warning);
+    if (answer == QMessageBox::Yes)
+        return true;
+    // The row shows what the device holds, not the operation that was not sent.
+    m_operations.PutBack(*model, value);
+    m_list->Refresh();
+    return false;
+}
+
+void CMonitorDialog::TellOperationOutcomes()
+{
+    const std::shared_ptr<CDevInterface> model = m_list->GetDevice();
+    for (const RegisterWriteOutcome& outcome : m_commands->TakeRegisterOutcomes()) {
+        if (!model || !CMonitorOperations::IsOperation(outcome.value))
+            continue;
+        const QString operation = CMonitorOperations::OperationText(*model, outcome.value);
+        if (outcome.error.isEmpty()) {
+            m_statusStrip->SetMessage(CPrivateException::ComposeMessage("mon.op.sent", {operation, DeviceText()}));
+        } else {
+            m_statusStrip->SetMessage(QString());
+            ReportError(CPrivateException("mon.op.failed", operation, DeviceText(), outcome.error), QMessageBox::Warning, this);
+        }
+    }
+}
+
+void CMonitorDialog::OnNoAnswer(const QDateTime& at)
+{
+    // Attempts cut short by closing say nothing about the device.
+    if (m_poll->IsStopped())
+        return;
+    const std::shared_ptr<CDevInterface> model = m_poll->GetSnapshot().model;
+    m_trendPanel->RecordNoAnswer(at, model.get());
 }
 
 void CMonitorDialog::OnPollEnded()
@@ -289,8 +395,10 @@ void CMonitorDialog::OnPollEnded()
     m_panel = CMonitorPanel(snapshot);
     m_pollTimer.start();
     // A poll cut short by closing the window says nothing about the device.
-    if (!m_poll->IsStopped())
+    if (!m_poll->IsStopped()) {
+        m_outputs.OnPollEnded(m_panel);
         m_trendPanel->TakePollIntoTrendAndRecord(snapshot);
+    }
     // A failed poll locks the list; the greyed rows show at the repaint that follows.
     m_list->SetEditLock(snapshot.state == MonitorFailed);
     // An open editor stays open: the list takes the next poll's model once the edit is over.
@@ -303,6 +411,7 @@ void CMonitorDialog::OnPollEnded()
         // The rows are built again only for another model; otherwise only the value texts that
         // changed are rewritten.
         const bool newModel = !m_listHasModel || code != m_lastModelCode;
+        m_operations.TakePolledValues(*snapshot.model);
         m_list->SetDevice(snapshot.model, newModel);
         if (newModel)
             m_trendPanel->SetChartLabels(*snapshot.model);
@@ -313,10 +422,40 @@ void CMonitorDialog::OnPollEnded()
     }
 }
 
-void CMonitorDialog::FitToContent()
+QSize CMonitorDialog::SizeFor(const QSize& content) const
 {
-    layout()->activate();
-    setFixedSize(sizeHint());
+    const QMargins margins = layout()->contentsMargins();
+    const QSize strip = m_statusStrip->sizeHint();
+    return {std::max(content.width(), strip.width()) + margins.left() + margins.right(),
+            content.height() + layout()->spacing() + strip.height() + margins.top() + margins.bottom()};
+}
+
+void CMonitorDialog::FitToScreen()
+{
+    const QScreen* display = screen();
+    // The frame the window manager adds is known once the window is shown.
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+    const QRect available = display ? display->availableGeometry() : QRect(QPoint(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+
+    m_list->setMinimumSize(m_listSize);
+    m_content->layout()->activate();
+    m_list->setMinimumSize(MonitorWindowFit::ListSize(m_listSize, m_smallestListSize, SizeFor(m_content->sizeHint()), room));
+    m_content->layout()->activate();
+
+    const QSize scrollBars(m_scroll->verticalScrollBar()->sizeHint().width(), m_scroll->horizontalScrollBar()->sizeHint().height());
+    // The window may be made smaller than its controls, which then scroll, but never smaller
+    // than the status strip and a little of them.
+    setMinimumSize(SizeFor(m_statusStrip->minimumSizeHint()).expandedTo(scrollBars * 8).boundedTo(room));
+    resize(MonitorWindowFit::WindowSize(SizeFor(m_content->sizeHint()), room, scrollBars));
+    if (isVisible())
+        move(MonitorWindowFit::KeptOnScreen(frameGeometry(), available));
+}
+
+void CMonitorDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitToScreen();
 }
 
 void CMonitorDialog::ShowPlotMenu(const QPoint& position)
@@ -329,16 +468,30 @@ void CMonitorDialog::OnPollTimer()
 {
     m_pollTimer.stop();
     if (m_closing) {
-        m_displayTimer.stop();
-        done(QDialog::Rejected);
+        EndWhenDone();
         return;
     }
     PostPoll();
 }
 
+void CMonitorDialog::EndWhenDone()
+{
+    if (!m_closing || m_pollRunning || m_pollTimer.isActive() || (m_commands && !m_commands->IsIdle()))
+        return;
+    m_displayTimer.stop();
+    if (m_switchingOff) {
+        m_switchingOff = false;
+        const QString error = m_commands->TakeCoilError();
+        if (!error.isEmpty())
+            ReportError(CPrivateException("mon.offerr", DeviceText(), error), QMessageBox::Warning, this);
+    }
+    done(QDialog::Rejected);
+}
+
 void CMonitorDialog::PostPoll()
 {
     m_pollRunning = true;
+    m_outputs.OnPollPosted();
     CBackgroundExecutor::Instance().Execute(*m_pollTask);
 }
 
@@ -350,7 +503,9 @@ void CMonitorDialog::OnCommandSwitch()
 
 void CMonitorDialog::OnDisplayTimer()
 {
-    m_frame = m_display.Step(m_panel, m_commandSwitch->isChecked());
+    const std::chrono::milliseconds silence =
+        m_poll && m_pollRunning ? m_poll->SilentFor(std::chrono::steady_clock::now()) : std::chrono::milliseconds(0);
+    m_frame = m_display.Step(m_panel, m_commandSwitch->isChecked(), silence);
     ShowFrame();
 }
 
@@ -381,6 +536,7 @@ void CMonitorDialog::ShowFrame()
     for (std::size_t lamp = 0; lamp < m_swatches.size(); ++lamp) {
         m_lampTexts[lamp]->setText(m_frame.lampTexts[lamp]);
         m_swatches[lamp]->SetFill(LampBrush(m_frame.shownColours[lamp]));
+        m_swatches[lamp]->SetStale(m_frame.stale);
         const QString lit = m_frame.shownColours[lamp] == LampNone ? QString() : m_frame.lampTexts[lamp];
         if (m_swatches[lamp]->accessibleDescription() != lit)
             m_swatches[lamp]->setAccessibleDescription(lit);
@@ -395,20 +551,27 @@ void CMonitorDialog::ShowFrame()
         m_lampButtons[i]->setEnabled(m_frame.lampRowEnabled[i / kButtonColumns]);
 
     m_inputGroup->setEnabled(m_frame.inputPanelEnabled);
-    for (std::size_t i = 0; i < MonitorLayout::kInputCells.size(); ++i)
+    for (std::size_t i = 0; i < MonitorLayout::kInputCells.size(); ++i) {
         m_inputCells[i]->SetFill((m_frame.inputs >> MonitorLayout::kInputCells[i].input) & 1 ? kInputOn : kInputOff);
+        m_inputCells[i]->SetStale(m_frame.stale);
+    }
+
+    const bool failed = m_frame.state == MonitorFailed;
+    // Values the device has not confirmed for a while are greyed like those of a failed poll.
+    m_list->SetEditLock(failed || m_frame.stale);
 
     m_status->setText(m_frame.statusText);
-    const bool failed = m_frame.state == MonitorFailed;
-    const StatusLook look = failed ? (m_frame.blinkPhase ? StatusLook::ErrorHighlighted : StatusLook::Error) : StatusLook::Normal;
+    const StatusLook look = failed       ? (m_frame.blinkPhase ? StatusLook::ErrorHighlighted : StatusLook::Error)
+                            : m_frame.stale ? StatusLook::Stale
+                                            : StatusLook::Normal;
     if (look != m_statusLook) {
         m_statusLook = look;
         // Texts follow the palette: blue is the palette's link colour, which a dark theme
         // lightens. The highlighted error is white on red on any theme.
         QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, look == StatusLook::ErrorHighlighted ? QColor(Qt::white)
-                                               : look == StatusLook::Error         ? kErrorText
-                                                                                   : colours.color(QPalette::Link));
+        colours.setColor(QPalette::WindowText, look == StatusLook::ErrorHighlighted             ? QColor(Qt::white)
+                                               : look == StatusLook::Error || look == StatusLook::Stale ? kErrorText
+                                                                                                        : colours.color(QPalette::Link));
         colours.setColor(QPalette::Window, kErrorText);
         m_status->setPalette(colours);
         m_status->setAutoFillBackground(look == StatusLook::ErrorHighlighted);
@@ -432,14 +595,36 @@ void CMonitorDialog::reject()
     }
     if (m_closing)
         return;
-    m_closing = true;
-    setCursor(Qt::WaitCursor);
     // Before RunModal there is no poll to wait for.
     if (!m_poll) {
+        m_closing = true;
         done(QDialog::Rejected);
         return;
     }
+    // Lamps and the buzzer keep going after the window has gone: the user decides.
+    bool switchOff = false;
+    if (!m_outputs.OutputsOn().empty()) {
+        switch (AskUser(this, m_outputs.CloseQuestion(m_panel, DeviceText()),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::Yes:
+            switchOff = true;
+            break;
+        case QMessageBox::No:
+            break;
+        default:
+            return;
+        }
+    }
+    m_closing = true;
+    setCursor(Qt::WaitCursor);
+    // The stop cancels what runs now; the off commands go out after it, so it cannot cut them.
     m_poll->Stop();
+    if (switchOff) {
+        m_switchingOff = true;
+        m_commands->TakeCoilError();
+        for (const int output : m_outputs.OutputsOn())
+            SendOutput(output, OutputMode::Off);
+    }
 }
 
 void CMonitorDialog::closeEvent(QCloseEvent* event)

@@ -4,11 +4,19 @@
 // next one), and every 50 ms shows the last poll as lamp swatches, the buzzer symbol, the
 // input matrix, the status line and the activity lamp. Its buttons and the command rows of its
 // list send commands. What all of this means is decided by the core (CMonitorPoll,
-// CMonitorPanel, CMonitorDisplay, CMonitorCommands); this class wires the widgets to it. Below
-// them, CMonitorTrendPanel charts the polls and records them.
+// CMonitorPanel, CMonitorDisplay, CMonitorCommands, CMonitorOperations, CMonitorOutputs); this
+// class wires the widgets to it. Below them, CMonitorTrendPanel charts the polls and records
+// them.
+//
+// The device operations of the list (a restart, a factory reset) are sent only after the user
+// has said yes to them. Closing with lamps lit or the buzzer sounding says so first and offers
+// to switch them off. The window takes the room its controls need, up to the screen's: what
+// does not fit scrolls, and no control is ever squeezed below its own size.
 
 #include "connection/CMonitorCommands.h"
 #include "connection/CMonitorDisplay.h"
+#include "connection/CMonitorOperations.h"
+#include "connection/CMonitorOutputs.h"
 #include "connection/CMonitorPanel.h"
 #include "connection/CMonitorPoll.h"
 #include "connection/CObserverProxyUI.h"
@@ -36,6 +44,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class CMonitorDialog : public QDialog, private CResourceManager, public CObserver {
     Q_OBJECT
@@ -94,6 +103,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLampPanel(QGroupBox& group);
@@ -104,9 +114,21 @@ private:
     void PostPoll();
     void OnCommandSwitch();
     void ShowFrame();
-    // The window's size is fixed to what its controls need, with or without the trend chart.
-    void FitToContent();
+    // The controls' size, up to the room the screen has; the list gives up room first.
+    void FitToScreen();
+    QSize SizeFor(const QSize& content) const;
     QBrush LampBrush(int colour);
+
+    // The model text, tag and address of the watched device, for questions.
+    QString DeviceText() const;
+    void SendOutput(int output, OutputMode mode);
+    // The list queued command rows: each operation only after the user has agreed to it.
+    void SendListCommands();
+    bool ConfirmOperation(const CParValue& value);
+    void TellOperationOutcomes();
+    void OnNoAnswer(const QDateTime& at);
+    // The window ends once it is closing and nothing it posted is left.
+    void EndWhenDone();
 
     CObserverProxyUI m_proxy;
     CModbusInterface* m_client = nullptr;
@@ -114,7 +136,11 @@ private:
     std::optional<CMonitorPoll> m_poll;
     std::optional<CSimpleFunctor> m_pollTask;
     std::optional<CMonitorCommands> m_commands;
+    CMonitorOperations m_operations;
+    CMonitorOutputs m_outputs;
     bool m_closing = false;
+    // Closing waits for the off commands the user asked for.
+    bool m_switchingOff = false;
     int m_pollsEnded = 0;
     bool m_pollRunning = false;
     std::uint16_t m_lastModelCode = 0;
@@ -126,12 +152,17 @@ private:
     // Brush 7: the two colours of a two-colour lamp, built again when they change.
     std::array<int, 2> m_patternColours{-1, -1};
     QBrush m_patternBrush;
-    enum class StatusLook { Unset, Normal, Error, ErrorHighlighted };
+    enum class StatusLook { Unset, Normal, Stale, Error, ErrorHighlighted };
     StatusLook m_statusLook = StatusLook::Unset;
     QTimer m_pollTimer;
     QTimer m_displayTimer;
 
     CParameterListCtrl* m_list;
+    // The list's size where the screen has room for it, and the least it gives up to.
+    QSize m_listSize;
+    QSize m_smallestListSize;
+    QWidget* m_content;
+    QScrollArea* m_scroll;
     std::array<CColourSwatch*, MonitorLayout::kSwatchIds.size()> m_swatches{};
     std::array<QLabel*, MonitorLayout::kLampTextIds.size()> m_lampTexts{};
     std::array<QPushButton*, CMonitorPanel::kLampCount * MonitorLayout::kButtonModes.size()> m_lampButtons{};

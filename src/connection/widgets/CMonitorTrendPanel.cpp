@@ -48,19 +48,30 @@ void CMonitorTrendPanel::ApplyTexts()
     m_trendChart->SetRoundTripLabel(database.GetMessageText(u"mon.rtt"));
 }
 
-void CMonitorTrendPanel::TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot)
+template <typename Write>
+void CMonitorTrendPanel::Record(Write&& write)
 {
-    m_trend.Add(snapshot);
-    m_trendChart->OnHistoryChanged();
     if (!m_recorder)
         return;
     try {
-        m_recorder->Append(snapshot);
+        write(*m_recorder);
     } catch (const CException& error) {
         // The rows written so far stay; the record ends here.
         StopRecording();
         ReportError(error, QMessageBox::Warning, window());
     }
+}
+
+void CMonitorTrendPanel::TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot)
+{
+    m_trend.Add(snapshot);
+    m_trendChart->OnHistoryChanged();
+    Record([&](CMonitorRecorder& recorder) { recorder.Append(snapshot); });
+}
+
+void CMonitorTrendPanel::RecordNoAnswer(const QDateTime& at, const CDevInterface* knownModel)
+{
+    Record([&](CMonitorRecorder& recorder) { recorder.AppendNoAnswer(at, knownModel); });
 }
 
 void CMonitorTrendPanel::SetChartLabels(const CDevInterface& model)

@@ -28,6 +28,9 @@ public:
     // A poll that says something about the device: into the trend, and into the record while
     // there is one.
     void TakePollIntoTrendAndRecord(const MonitorSnapshot& snapshot);
+    // An attempt that got no answer at `at`, into the record while there is one; `knownModel`
+    // as CMonitorRecorder::AppendNoAnswer takes it.
+    void RecordNoAnswer(const QDateTime& at, const CDevInterface* knownModel);
     // The legend names each parameter of a newly seen model as the list does.
     void SetChartLabels(const CDevInterface& model);
 
@@ -54,6 +57,9 @@ signals:
 
 private:
     void OnRecordButton();
+    // Runs one write of the record; a record that cannot take it ends, and the user is told.
+    template <typename Write>
+    void Record(Write&& write);
     // The parameter of value row `row` of the list, or an empty name.
     QString ParameterOfRow(const CDevInterface* model, int row) const;
 
