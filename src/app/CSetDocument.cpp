@@ -1,0 +1,66 @@
+#include "app/CSetDocument.h"
+
+#include "model/CDevInterface.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::vector<std::uint16_t> AllWords(const CDevInterface& set)
+{
+    std::vector<std::uint16_t> words;
+    for (int index = 0; index < set.GetCount(); ++index) {
+        const auto part = set.GetAt(index).GetValue().GetWords();
+        words.insert(words.end(), part.begin(), part.end());
+    }
+    return words;
+}
+
+} // namespace
+
+void CSetDocument::StartNew(const CDevInterface& set)
+{
+    Take(set, Origin::Defaults, QString());
+}
+
+void CSetDocument::TakeFile(const CDevInterface& set, const QString& path)
+{
+    Take(set, Origin::File, path);
+}
+
+void CSetDocument::TakeDevice(const CDevInterface& set, const QString& device)
+{
+    Take(set, Origin::Device, device);
+}
+
+void CSetDocument::Take(const CDevInterface& set, Origin origin, const QString& source)
+{
+    m_origin = origin;
+    m_source = source;
+    m_modelCode = set.GetModelCode();
+    m_firmware = set.GetFirmware();
+    m_words = AllWords(set);
+}
+
+bool CSetDocument::IsModified(const CDevInterface& set) const
+{
+    return set.GetModelCode() != m_modelCode || set.GetFirmware() != m_firmware || AllWords(set) != m_words;
+}
+
+bool CSetDocument::HoldsValues(const CDevInterface& set) const
+{
+    return m_origin != Origin::Defaults || IsModified(set);
+}
+
+QString CSetDocument::WindowTitle(const QString& base) const
+{
+    switch (m_origin) {
+    case Origin::File:
+        return QStringLiteral("%1[*] - %2").arg(QFileInfo(m_source).fileName(), base);
+    case Origin::Device:
+        return QStringLiteral("%1[*] - %2").arg(m_source, base);
+    case Origin::Defaults:
+        break;
+    }
+    return base + QStringLiteral("[*]");
+}
