@@ -1,5 +1,6 @@
 #include "app/widgets/CKORVADlg.h"
 
+#include "app/AttemptFailureText.h"
 #include "app/CReadDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
 #include "app/ConfigurationFile.h"
@@ -19,11 +20,14 @@
 #include "foundation/CResourceDatabase.h"
 #include "modbus/CTrafficTap.h"
 #include "model/CDevInterface.h"
+#include "model/CDevType.h"
 #include "ui/CParameterListCtrl.h"
 #include "widgets/DialogTexts.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/FileNameDialog.h"
 #include "widgets/ProgramIcon.h"
+#include "widgets/Question.h"
+#include "widgets/WheelNeedsFocus.h"
 #include "widgets/WindowPalette.h"
 
 #include <QApplication>
@@ -81,7 +85,8 @@ CKORVADlg::CKORVADlg(QWidget* parent)
         auto* button = WithControlId(new QToolButton(m_toolbarBand), command);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // The language button alone is reached with Tab: it has no key of its own.
+        button->setFocusPolicy(command == kSwitchLanguage ? Qt::TabFocus : Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, command] { OnCommand(command); });
         bandLayout->addWidget(button);
         m_commandButtons[static_cast<std::size_t>(i)] = button;
@@ -90,6 +95,8 @@ CKORVADlg::CKORVADlg(QWidget* parent)
 
     m_modelLabel->setBuddy(m_modelCombo);
     m_modelCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A wheel turned over the window on its way to the list must not replace the set.
+    TakeWheelOnlyWithFocus(*m_modelCombo);
     connect(m_modelCombo, &QComboBox::activated, this, &CKORVADlg::OnModelChosen);
 
     auto* modelRow = new QHBoxLayout;
@@ -114,7 +121,8 @@ CKORVADlg::CKORVADlg(QWidget* parent)
     layout->addWidget(m_list);
     layout->addWidget(m_statusStrip);
     setTabOrder(m_list, m_modelCombo);
-    setTabOrder(m_modelCombo, &m_statusStrip->GetTrafficButton());
+    setTabOrder(m_modelCombo, &GetCommandButton(kSwitchLanguage));
+    setTabOrder(&GetCommandButton(kSwitchLanguage), &m_statusStrip->GetTrafficButton());
 
     m_languageTimer.setSingleShot(true);
     m_languageTimer.setInterval(kLanguageDelay);
@@ -173,10 +181,12 @@ void CKORVADlg::RebuildUi()
             m_settings.SetLanguageFile(load.loadedFile);
         ReportError(CPrivateException(load.failure), QMessageBox::Critical, this);
     }
+    m_qtTranslation.Apply(DisplayLanguageLocale());
     ApplyDialogFont(*this);
     // A title entry of the language left before must not outlive it.
     setWindowTitle(BuildWindowTitle());
     ApplyDialogTexts(kDialogId, *this);
+    m_baseTitle = windowTitle();
 
     const CResourceDatabase& database = CResourceDatabase::Instance();
     for (int i = 0; i < kCommandCount; ++i) {
@@ -188,14 +198,20 @@ void CKORVADlg::RebuildUi()
         button->setShortcut(key);
         button->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
     }
+    // Its text is the other language's own name, which says nothing to a screen reader
+    // speaking this one.
+    QToolButton& language = GetCommandButton(kSwitchLanguage);
+    language.setAccessibleName(database.GetMessageText(u"tb5.name"));
+    language.setToolTip(language.accessibleName());
     SizeCommandButtons();
     m_statusStrip->ApplyTexts();
-    if (m_lastOutcome)
-        m_statusStrip->SetMessage(m_lastOutcome->Text());
+    ShowStatus(std::move(m_statusText));
 
     FillModelCombo();
-    if (!m_currentSet)
+    if (!m_currentSet) {
         m_currentSet = CreateChosenModel(m_modelCombo->currentData().toInt());
+        m_document.StartNew(*m_currentSet);
+    }
     ShowCurrentSet();
 }
 
@@ -226,7 +242,27 @@ void CKORVADlg::SizeCommandButtons()
 
 void CKORVADlg::ShowCurrentSet()
 {
+    m_shownModel = m_modelCombo->currentIndex();
     m_list->SetDevice(m_currentSet, false);
+    ShowDocumentState();
+}
+
+void CKORVADlg::ShowDocumentState()
+{
+    setWindowTitle(m_document.WindowTitle(m_baseTitle));
+    setWindowModified(m_document.IsModified(*m_currentSet));
+}
+
+void CKORVADlg::ShowStatus(std::function<QString()> text)
+{
+    m_statusText = std::move(text);
+    m_statusStrip->SetMessage(m_statusText ? m_statusText() : QString());
+}
+
+QString CKORVADlg::CurrentModelName() const
+{
+    const int row = CDevType::Find(m_currentSet->GetModelCode(), m_currentSet->GetFirmware());
+    return row >= 0 ? CDevType::GetModelName(row) : m_modelCombo->itemText(m_shownModel);
 }
 
 QToolButton& CKORVADlg::GetCommandButton(int command) const
@@ -239,7 +275,8 @@ void CKORVADlg::OnCommand(int command)
     try {
         switch (command) {
         case kSaveFile:
-            OnSaveFile();
+            // Reports its own errors.
+            SaveToFile();
             break;
         case kOpenFile:
             OnOpenFile();
@@ -289,15 +326,18 @@ bool CKORVADlg::ConnectDevice()
 
 void CKORVADlg::OnReadDevice()
 {
-    if (!ConnectDevice())
+    if (!ConfirmDropChanges(CPrivateException::ComposeMessage("ask.unsaved", {})) || !ConnectDevice())
         return;
     auto read = std::make_unique<CReadDeviceTask>(m_client);
     const CReadDeviceTask& transfer = *read;
-    RunTransfer(std::move(read), CProgressDialog::kReading);
+    const TransferOutcome outcome = RunTransfer(std::move(read), CProgressDialog::kReading);
+    ShowStatus([outcome] { return outcome.Text(); });
     ShowCommunicationError();
     // A cancelled or failed read leaves the current set as it was.
-    if (std::shared_ptr<CDevInterface> set = transfer.GetResult())
+    if (std::shared_ptr<CDevInterface> set = transfer.GetResult()) {
         m_currentSet = std::move(set);
+        m_document.TakeDevice(*m_currentSet, outcome.device);
+    }
     SelectModelOfCurrentSet();
 }
 
@@ -308,8 +348,30 @@ void CKORVADlg::OnWriteDevice()
     CheckParameterValues(*m_currentSet);
     if (!ConnectDevice())
         return;
-    RunTransfer(std::make_unique<CWriteDeviceTask>(m_client, m_currentSet), CProgressDialog::kWriting);
-    ShowCommunicationError();
+    auto write = std::make_unique<CWriteDeviceTask>(m_client, m_currentSet);
+    const CWriteDeviceTask& transfer = *write;
+    TransferOutcome outcome = RunTransfer(std::move(write), CProgressDialog::kWriting);
+    if (outcome.outcome == CDeviceTask::Outcome::Completed) {
+        // The device now holds the set: nothing of it is unsaved any more.
+        m_document.TakeDevice(*m_currentSet, outcome.device);
+        ShowDocumentState();
+    } else if (transfer.GetWriteState().ChangedTheDevice()) {
+        outcome.unfinishedWrite = transfer.GetWriteState();
+    }
+    ShowStatus([outcome] { return outcome.Text(); });
+    if (outcome.unfinishedWrite)
+        ShowUnfinishedWrite(transfer);
+    else
+        ShowCommunicationError();
+}
+
+void CKORVADlg::ShowUnfinishedWrite(const CWriteDeviceTask& write)
+{
+    const QString state = write.GetWriteState().Report();
+    const QString text = write.GetOutcome() == CDeviceTask::Outcome::Failed
+        ? CPrivateException::ComposeMessage("comerr", {write.GetErrorText()}) + QStringLiteral("\n\n") + state
+        : CPrivateException::ComposeMessage("writestopped", {state});
+    ReportError(CPrivateException(text), write.GetOutcome() == CDeviceTask::Outcome::Failed ? QMessageBox::Critical : QMessageBox::Warning, this);
 }
 
 void CKORVADlg::OnMonitor()
@@ -329,14 +391,23 @@ void CKORVADlg::OnMonitor()
     monitor.RunModal(&m_client);
 }
 
-void CKORVADlg::RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode)
+TransferOutcome CKORVADlg::RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode)
 {
     m_list->HideEditors();
     m_progress = std::make_unique<CProgressDialog>(this);
     m_progress->AddObserver(*this);
+    if (mode == CProgressDialog::kWriting)
+        m_progress->SetCancelQuestion(CPrivateException::ComposeMessage("ask.cancelwrite", {}));
     CProgressDialog* progress = m_progress.get();
-    m_transferControl.setProgress = [progress](double fraction) { progress->SetProgress(fraction); };
+    m_transferControl.setProgress = [progress](double fraction) {
+        progress->SetProgress(fraction);
+        // An answer came: the attempts are over.
+        progress->SetNote(QString());
+    };
     m_transferControl.isCancelRequested = [progress] { return progress->IsCancelRequested(); };
+    m_transferControl.onAttemptFailed = [progress](const CModbusInterface::AttemptFailure& failure) {
+        progress->SetNote(AttemptFailureText(failure));
+    };
     m_transfer = std::move(transfer);
     const auto started = std::chrono::steady_clock::now();
     CBackgroundExecutor::Instance().Execute(m_deviceTask);
@@ -348,8 +419,7 @@ void CKORVADlg::RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode)
     const bool write = mode == CProgressDialog::kWriting;
     const CDevInterface* set = m_transfer->GetTransferredSet();
     const int parameters = set ? TransferredParameterCount(*set) : 0;
-    m_lastOutcome = TransferOutcome{write, m_transfer->GetOutcome(), parameters, CTrafficTap::PeerOf(m_client.GetComSettings()), took};
-    m_statusStrip->SetMessage(m_lastOutcome->Text());
+    return TransferOutcome{write, m_transfer->GetOutcome(), parameters, CTrafficTap::PeerOf(m_client.GetComSettings()), took, {}};
 }
 
 void CKORVADlg::DeviceTask()
@@ -366,27 +436,84 @@ void CKORVADlg::ShowCommunicationError()
 
 void CKORVADlg::OnModelChosen(int position)
 {
+    if (!ConfirmModelChoice(position)) {
+        m_modelCombo->setCurrentIndex(m_shownModel);
+        return;
+    }
     // Choosing a model, the one shown included, starts over with its default values.
     m_currentSet = CreateChosenModel(m_modelCombo->itemData(position).toInt());
+    m_document.StartNew(*m_currentSet);
+    // What the line told was about the set that is gone.
+    ShowStatus({});
     ShowCurrentSet();
 }
 
-void CKORVADlg::OnSaveFile()
+bool CKORVADlg::ConfirmModelChoice(int position)
 {
-    m_currentSet->CheckConsistency();
-    const QString path = AskFileName(true);
-    if (!path.isEmpty())
-        SaveConfigurationFile(*m_currentSet, path);
+    const QString shown = CurrentModelName();
+    const QString chosen = m_modelCombo->itemText(position);
+    if (m_document.IsModified(*m_currentSet))
+        return ConfirmDropChanges(CPrivateException::ComposeMessage("ask.unsavedmodel", {shown, chosen}));
+    if (!m_document.HoldsValues(*m_currentSet))
+        return true;
+    const QString question = CPrivateException::ComposeMessage("ask.model", {shown, chosen, m_document.GetSource()});
+    return AskUser(this, question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool CKORVADlg::ConfirmDropChanges(const QString& question)
+{
+    if (!m_document.IsModified(*m_currentSet))
+        return true;
+    m_list->HideEditors();
+    switch (AskUser(this, question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return SaveToFile();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKORVADlg::SaveToFile()
+{
+    try {
+        m_currentSet->CheckConsistency();
+        const QString path = AskFileName(true);
+        if (path.isEmpty())
+            return false;
+        try {
+            SaveConfigurationFile(*m_currentSet, path);
+        } catch (const CException& error) {
+            throw CPrivateException("saveerr", error.ErrorText());
+        }
+        m_document.TakeFile(*m_currentSet, path);
+        ShowDocumentState();
+        ShowStatus([path] { return CPrivateException::ComposeMessage("status.saved", {path}); });
+        return true;
+    } catch (const CException& error) {
+        ReportCommandError(error);
+        return false;
+    }
 }
 
 void CKORVADlg::OnOpenFile()
 {
+    if (!ConfirmDropChanges(CPrivateException::ComposeMessage("ask.unsaved", {})))
+        return;
     const QString path = AskFileName(false);
     if (path.isEmpty())
         return;
     // Until the file has been read completely, the current set stays as it is.
-    std::shared_ptr<CDevInterface> loaded = LoadConfigurationFile(path);
+    std::shared_ptr<CDevInterface> loaded;
+    try {
+        loaded = LoadConfigurationFile(path);
+    } catch (const CException& error) {
+        throw CPrivateException("openerr", path, error.ErrorText());
+    }
     m_currentSet = std::move(loaded);
+    m_document.TakeFile(*m_currentSet, path);
+    ShowStatus([path] { return CPrivateException::ComposeMessage("status.opened", {path}); });
     SelectModelOfCurrentSet();
 }
 
@@ -424,9 +551,10 @@ void CKORVADlg::OnLanguageTimer()
 
 void CKORVADlg::Update(void* source)
 {
-    // The parameter list also tells about every accepted edit; the main window needs no news
-    // of it.
-    if (source == static_cast<CObservable*>(&m_deviceTask)) {
+    if (source == static_cast<CObservable*>(m_list)) {
+        // An accepted edit: the title's modified mark follows.
+        ShowDocumentState();
+    } else if (source == static_cast<CObservable*>(&m_deviceTask)) {
         if (m_progress)
             m_progress->EndProgress();
     } else if (m_progress && source == static_cast<CObservable*>(m_progress.get())) {
@@ -466,7 +594,10 @@ void CKORVADlg::keyPressEvent(QKeyEvent* event)
 
 void CKORVADlg::closeEvent(QCloseEvent* event)
 {
-    // Closing asks nothing: what was neither written nor saved is dropped.
+    if (!ConfirmDropChanges(CPrivateException::ComposeMessage("ask.unsaved", {}))) {
+        event->ignore();
+        return;
+    }
     done(QDialog::Rejected);
     event->accept();
 }
