@@ -363,6 +363,36 @@ TEST_F(MainWindowDevice, CancelDuringAWriteAsksAndThenTellsWhatTheDeviceHolds)
     }
 }
 
+// A question whether to stop that nobody answers before the write ends is closed with it: the
+// write is complete, and nothing is left to stop.
+TEST_F(MainWindowDevice, AQuestionToStopAWriteClosesWhenTheWriteEnds)
+{
+    ChooseModel(kVK20C);
+    auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:1000@5"});
+    const auto cancel = CancelWhenServed(*devsim, 5);
+    int questions = 0;
+    ModalAnswer<QMessageBox> leaveOpen([&](QMessageBox& box) { questions += box.button(QMessageBox::Yes) ? 1 : 0; });
+    // Only should a box outlive the write: closed, so that the test ends.
+    bool closedLate = false;
+    QTimer late;
+    late.setSingleShot(true);
+    QObject::connect(&late, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            closedLate = true;
+            box->reject();
+        }
+    });
+    late.start(30000);
+    ConnectAnswer connect([this](CConnectDialog& dialog) { ChooseTcp(dialog, m_port); });
+    QTest::mouseClick(&window->GetCommandButton(CKORVADlg::kWriteDevice), Qt::LeftButton);
+    EXPECT_GT(questions, 0);
+    EXPECT_FALSE(closedLate);
+    EXPECT_TRUE(window->GetStatusStrip().GetMessage().startsWith(QStringLiteral("Wrote 24 parameters")));
+    const auto writes = WritesAmong(ServedRequests(*devsim));
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back().words, std::vector<std::uint16_t>{0});
+}
+
 // A write that fails halfway says, besides the error, how many parameters reached the device
 // and that it is left in write mode.
 TEST_F(MainWindowDevice, AFailedWriteTellsHowFarItGot)
