@@ -36,6 +36,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -180,7 +183,6 @@ TEST_F(MainWindowTest, FirstStartShowsVK20EInTheLocalesLanguage)
             const QToolButton& button = window->GetCommandButton(CKORVADlg::kReadDevice + i);
             EXPECT_EQ(button.text(), Message(QStringLiteral("tb%1").arg(i).toLatin1().constData()));
             EXPECT_EQ(button.property("ctrlId").toInt(), CKORVADlg::kReadDevice + i);
-            EXPECT_EQ(button.width(), window->width() / CKORVADlg::kCommandCount);
         }
 
         const QComboBox& models = window->GetModelCombo();
@@ -622,6 +624,57 @@ TEST_F(MainWindowTest, ALanguageThatCannotBeLoadedFallsBackToEnglish)
     QTRY_COMPARE_WITH_TIMEOUT(StoredLanguage(), QStringLiteral("Japanese.lng"), 2000);
     Command(CKORVADlg::kSwitchLanguage);
     QTRY_COMPARE_WITH_TIMEOUT(StoredLanguage(), QStringLiteral("English.lng"), 2000);
+}
+
+// The window starts within the room the screen leaves free, however wide its toolbar's texts
+// are; the buttons span it evenly where a sixth of it holds every text, else each keeps the room
+// its text needs and the band scrolls. Made as small as it goes, nothing overlaps.
+TEST_F(MainWindowTest, TheWindowFitsTheScreenAndNothingOverlapsAtItsLeastSize)
+{
+    Open();
+    const QRect room = window->screen()->availableGeometry();
+    const auto checkToolbar = [&] {
+        int widest = 0;
+        int total = 0;
+        for (int command = CKORVADlg::kReadDevice; command < CKORVADlg::kReadDevice + CKORVADlg::kCommandCount; ++command) {
+            const QToolButton& button = window->GetCommandButton(command);
+            EXPECT_GE(button.width(), button.sizeHint().width()) << "a text is cut: " << button.text().toStdString();
+            widest = std::max(widest, button.sizeHint().width());
+            total += button.width();
+        }
+        if (widest * CKORVADlg::kCommandCount <= window->width()) {
+            for (int command = CKORVADlg::kReadDevice; command < CKORVADlg::kReadDevice + CKORVADlg::kCommandCount; ++command)
+                EXPECT_EQ(window->GetCommandButton(command).width(), window->width() / CKORVADlg::kCommandCount);
+        }
+        auto* band = window->findChild<QScrollArea*>();
+        ASSERT_NE(band, nullptr);
+        EXPECT_EQ(band->horizontalScrollBar()->isVisible(), total > window->width());
+    };
+    for (const char* language : {"English", "Japanese"}) {
+        SCOPED_TRACE(language);
+        EXPECT_LE(window->width(), room.width());
+        EXPECT_LE(window->height(), room.height());
+        checkToolbar();
+
+        window->resize(window->minimumSize());
+        QTest::qWait(0);
+        checkToolbar();
+        const QList<QWidget*> parts{window->findChild<QScrollArea*>(), window->findChild<QLabel*>(), &window->GetModelCombo(),
+                                    &window->GetList(), &window->GetStatusStrip()};
+        for (int i = 0; i < parts.size(); ++i) {
+            const QRect place(parts[i]->mapTo(window.get(), QPoint(0, 0)), parts[i]->size());
+            EXPECT_TRUE(window->rect().contains(place)) << i;
+            EXPECT_FALSE(place.isEmpty()) << i;
+            for (int j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(place.intersects(QRect(parts[j]->mapTo(window.get(), QPoint(0, 0)), parts[j]->size()))) << i << " " << j;
+        }
+        EXPECT_GE(window->GetModelCombo().width(), window->GetModelCombo().minimumSizeHint().width());
+        EXPECT_LE(window->minimumWidth(), room.width());
+
+        Command(CKORVADlg::kSwitchLanguage);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->IsLanguageSwitchPending(), 2000);
+        window->resize(room.size());
+    }
 }
 
 // The title bar and the task bar show the program's icon, not a generic one.

@@ -39,6 +39,9 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,19 +58,27 @@ const std::array<QKeySequence, CKORVADlg::kCommandCount> kCommandKeys{
     QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence()};
 
 // The list's preferred size, in average characters and rows; the window is made smaller when
-// the screen is (large scaling on a small screen).
+// the screen is (large scaling on a small screen), down to the list's least size.
 constexpr int kListWidthInCharacters = 76;
 constexpr int kListHeightInRows = 22;
 constexpr int kMinimumListWidthInCharacters = 40;
 constexpr int kMinimumListHeightInRows = 6;
 
+// The room a window may take on `screen`: what the desktop leaves free, less a margin for the
+// window's frame and title bar, which are not known before it is shown.
+QSize RoomOn(const QScreen* screen)
+{
+    return screen ? screen->availableGeometry().size() * 9 / 10 : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 } // namespace
 
 CKORVADlg::CKORVADlg(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_deviceTask(this, &CKORVADlg::DeviceTask),
-      m_toolbarBand(new QWidget(this)),
+      m_toolbarScroll(new QScrollArea(this)),
+      m_toolbarBand(new QWidget(m_toolbarScroll)),
       m_list(new CParameterListCtrl(this)),
       m_modelLabel(WithControlId(new QLabel(QStringLiteral("Model"), this), kModelLabelId)),
       m_modelCombo(WithControlId(new QComboBox(this), kModelComboId)),
@@ -91,7 +102,14 @@ CKORVADlg::CKORVADlg(QWidget* parent)
         bandLayout->addWidget(button);
         m_commandButtons[static_cast<std::size_t>(i)] = button;
     }
-    bandLayout->addStretch();
+    // A window narrower than the six buttons (large scaling on a small screen) scrolls them
+    // rather than cut their texts or run off the screen.
+    m_toolbarScroll->setWidget(m_toolbarBand);
+    m_toolbarScroll->setFrameShape(QFrame::NoFrame);
+    m_toolbarScroll->setFocusPolicy(Qt::NoFocus);
+    m_toolbarScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_toolbarScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_toolbarScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     m_modelLabel->setBuddy(m_modelCombo);
     m_modelCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -109,7 +127,7 @@ CKORVADlg::CKORVADlg(QWidget* parent)
     auto* bandColumn = new QVBoxLayout(band);
     bandColumn->setContentsMargins(0, 0, 0, 0);
     bandColumn->setSpacing(0);
-    bandColumn->addWidget(m_toolbarBand);
+    bandColumn->addWidget(m_toolbarScroll);
     auto* rule = new QFrame(band);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
@@ -149,24 +167,29 @@ void CKORVADlg::InitDialog()
     CResourceDatabase::Instance().ResetDatabase();
     RebuildUi();
 
+    // The size the window would like: the list at its preferred size and the toolbar's six
+    // buttons side by side. Then the least size at which nothing overlaps: the list at its
+    // least size, the toolbar scrolled.
     const QFontMetrics metrics(m_list->font());
     const int rowHeight = std::max(1, m_list->sizeHintForRow(0));
     m_list->setMinimumSize(metrics.averageCharWidth() * kListWidthInCharacters, rowHeight * kListHeightInRows);
-    QSize size = sizeHint();
-    if (const QScreen* display = screen()) {
-        // On a small screen with large scaling the list gives up room, down to a usable size.
-        const QSize room = display->availableGeometry().size() * 9 / 10;
-        const QSize excess = (size - room).expandedTo(QSize(0, 0));
-        m_list->setMinimumSize(
-            std::max(metrics.averageCharWidth() * kMinimumListWidthInCharacters, m_list->minimumWidth() - excess.width()),
-            std::max(rowHeight * kMinimumListHeightInRows, m_list->minimumHeight() - excess.height()));
-        size = sizeHint();
-    }
-    // Not resizable, like the dialog it is.
-    setFixedSize(size);
+    QSize preferred = sizeHint();
+    preferred.setWidth(std::max(preferred.width(), ToolbarWidth()));
+    // The layout keeps the window at least that large.
+    m_list->setMinimumSize(metrics.averageCharWidth() * kMinimumListWidthInCharacters, rowHeight * kMinimumListHeightInRows);
+    // The screen decides where between the two the window starts.
+    resize(preferred.boundedTo(RoomOn(screen())).expandedTo(minimumSizeHint()));
     m_sized = true;
     SizeCommandButtons();
     m_list->setFocus(Qt::OtherFocusReason);
+}
+
+int CKORVADlg::ToolbarWidth() const
+{
+    int widest = 0;
+    for (const QToolButton* button : m_commandButtons)
+        widest = std::max(widest, button->sizeHint().width());
+    return widest * kCommandCount;
 }
 
 void CKORVADlg::RebuildUi()
@@ -203,6 +226,10 @@ void CKORVADlg::RebuildUi()
     QToolButton& language = GetCommandButton(kSwitchLanguage);
     language.setAccessibleName(database.GetMessageText(u"tb5.name"));
     language.setToolTip(language.accessibleName());
+    // A language with longer texts widens the window as far as the screen has room; beyond
+    // that the toolbar scrolls.
+    if (m_sized && ToolbarWidth() > width())
+        resize(std::min(ToolbarWidth(), std::max(width(), RoomOn(screen()).width())), height());
     SizeCommandButtons();
     m_statusStrip->ApplyTexts();
     ShowStatus(std::move(m_statusText));
@@ -226,18 +253,26 @@ void CKORVADlg::FillModelCombo()
 
 void CKORVADlg::SizeCommandButtons()
 {
-    int widest = 0;
-    for (QToolButton* button : m_commandButtons)
-        widest = std::max(widest, button->sizeHint().width());
-    // Until the window has its size, the buttons ask for the room their texts need; then each
-    // takes a sixth of the width. A language with longer texts widens the window rather than
-    // cutting them.
-    if (m_sized && widest * kCommandCount > width())
-        setFixedWidth(widest * kCommandCount);
-    const int buttonWidth = m_sized ? width() / kCommandCount : widest;
+    // Until the window has its size, the buttons ask for the room the widest text needs; then
+    // each takes a sixth of the width. Where a sixth is too little (large scaling on a small
+    // screen), each keeps the room its own text needs and shares what is left; where even that
+    // does not fit, the band scrolls.
+    const int widest = ToolbarWidth() / kCommandCount;
     const int buttonHeight = fontMetrics().height() * 2;
-    for (QToolButton* button : m_commandButtons)
+    int natural = 0;
+    for (const QToolButton* button : m_commandButtons)
+        natural += button->sizeHint().width();
+    const bool even = !m_sized || width() >= widest * kCommandCount;
+    const int share = even ? 0 : std::max(0, width() - natural) / kCommandCount;
+    int bandWidth = 0;
+    for (QToolButton* button : m_commandButtons) {
+        const int buttonWidth = !m_sized ? widest : even ? width() / kCommandCount : button->sizeHint().width() + share;
         button->setFixedSize(buttonWidth, buttonHeight);
+        bandWidth += buttonWidth;
+    }
+    m_toolbarBand->setFixedSize(bandWidth, buttonHeight);
+    const bool scrolls = m_sized && bandWidth > width();
+    m_toolbarScroll->setFixedHeight(buttonHeight + (scrolls ? m_toolbarScroll->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void CKORVADlg::ShowCurrentSet()
@@ -613,7 +648,16 @@ void CKORVADlg::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
     if (!m_shown) {
         m_shown = true;
-        CDebugTrace::Write(QStringLiteral("Main window shown\n"));
+        const QRect room = screen() ? screen()->availableGeometry() : QRect();
+        CDebugTrace::Write(QStringLiteral("Main window shown: %1x%2 at %3,%4, screen free %5x%6 at %7,%8\n")
+                               .arg(width())
+                               .arg(height())
+                               .arg(x())
+                               .arg(y())
+                               .arg(room.width())
+                               .arg(room.height())
+                               .arg(room.x())
+                               .arg(room.y()));
         // Every window, the main window and those it opens, shows the program's icon. It is
         // set once the window is on the screen, so that loading it (the SVG image support)
         // does not delay the first painting; no other window can open before it.

@@ -32,6 +32,7 @@ class CStatusStrip;
 class CWriteDeviceTask;
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -97,6 +98,8 @@ private:
     void RebuildUi();
     void FillModelCombo();
     void SizeCommandButtons();
+    // The width of the six buttons side by side, each as wide as the widest text needs.
+    int ToolbarWidth() const;
     void OnCommand(int command);
     void OnModelChosen(int position);
     // Asks before the model chosen at `position` replaces the current set; true to go on.
@@ -155,6 +158,7 @@ private:
     CSetDocument m_document;
     // The title without the set's part: the language's title, or the product and version.
     QString m_baseTitle;
+    QScrollArea* m_toolbarScroll;
     QWidget* m_toolbarBand;
     std::array<QToolButton*, kCommandCount> m_commandButtons{};
     CParameterListCtrl* m_list;
