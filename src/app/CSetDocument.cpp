@@ -4,20 +4,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-std::vector<std::uint16_t> AllWords(const CDevInterface& set)
-{
-    std::vector<std::uint16_t> words;
-    for (int index = 0; index < set.GetCount(); ++index) {
-        const auto part = set.GetAt(index).GetValue().GetWords();
-        words.insert(words.end(), part.begin(), part.end());
-    }
-    return words;
-}
-
-} // namespace
-
 void CSetDocument::StartNew(const CDevInterface& set)
 {
     Take(set, Origin::Defaults, QString());
@@ -39,12 +25,12 @@ void CSetDocument::Take(const CDevInterface& set, Origin origin, const QString& 
     m_source = source;
     m_modelCode = set.GetModelCode();
     m_firmware = set.GetFirmware();
-    m_words = AllWords(set);
+    m_words = set.AllWords();
 }
 
 bool CSetDocument::IsModified(const CDevInterface& set) const
 {
-    return set.GetModelCode() != m_modelCode || set.GetFirmware() != m_firmware || AllWords(set) != m_words;
+    return set.GetModelCode() != m_modelCode || set.GetFirmware() != m_firmware || set.AllWords() != m_words;
 }
 
 bool CSetDocument::HoldsValues(const CDevInterface& set) const

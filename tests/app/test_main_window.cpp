@@ -49,16 +49,6 @@
 
 namespace {
 
-std::vector<std::uint16_t> AllWords(const CDevInterface& device)
-{
-    std::vector<std::uint16_t> words;
-    for (int index = 0; index < device.GetCount(); ++index) {
-        const auto part = device.GetAt(index).GetValue().GetWords();
-        words.insert(words.end(), part.begin(), part.end());
-    }
-    return words;
-}
-
 QString Message(const char* key)
 {
     return CResourceDatabase::Instance().GetMessageText(QString::fromLatin1(key));
@@ -335,7 +325,7 @@ TEST_F(MainWindowTest, SaveThenOpenRoundTripsEveryOfferedModel)
         }
         CDevInterface& saved = *window->GetCurrentSet();
         saved.GetParameter(u"tag").SetText(QStringLiteral("rt-%1").arg(position));
-        const std::vector<std::uint16_t> words = AllWords(saved);
+        const std::vector<std::uint16_t> words = saved.AllWords();
         const std::uint16_t code = saved.GetModelCode();
         const std::uint32_t firmware = saved.GetFirmware();
 
@@ -359,7 +349,7 @@ TEST_F(MainWindowTest, SaveThenOpenRoundTripsEveryOfferedModel)
         const CDevInterface& loaded = *window->GetCurrentSet();
         EXPECT_EQ(loaded.GetModelCode(), code);
         EXPECT_EQ(loaded.GetFirmware(), firmware);
-        EXPECT_EQ(AllWords(loaded), words);
+        EXPECT_EQ(loaded.AllWords(), words);
         EXPECT_EQ(window->GetList().GetDevice(), window->GetCurrentSet());
         EXPECT_EQ(window->GetList().GetRowText(0, CParameterListCtrl::kValueColumn),
                   QStringLiteral("rt-%1").arg(position));

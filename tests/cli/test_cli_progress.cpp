@@ -48,15 +48,9 @@ TerminalRun RunOnTerminal(const QStringList& arguments, std::chrono::seconds lim
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, terminal, O_RDWR | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words{cli_test::CliProgram().toStdString()};
-    for (const QString& argument : arguments)
-        words.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const modbus_test::SpawnWords words(cli_test::CliProgram(), arguments);
     pid_t pid = 0;
-    const bool started = ::posix_spawn(&pid, words[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    const bool started = ::posix_spawn(&pid, words.Program(), &actions, nullptr, words.Argv(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     if (!started)
         return run;
