@@ -25,7 +25,7 @@ struct DeviceTaskControl {
     // Called on the running thread for each failed attempt of a transaction, before the next
     // attempt or the error, so that a silent device is told while the attempts still run; may
     // be empty. The next setProgress means an answer came.
-    std::function<void(const CModbusInterface::AttemptFailure&)> onAttemptFailed;
+    std::function<void(const CModbusInterface::AttemptFailure&)> onAttemptFailed = {};
 };
 
 class CDeviceTask {
