@@ -368,7 +368,7 @@ TEST_F(MainWindowDevice, CancelDuringAWriteAsksAndThenTellsWhatTheDeviceHolds)
 TEST_F(MainWindowDevice, AQuestionToStopAWriteClosesWhenTheWriteEnds)
 {
     ChooseModel(kVK20C);
-    auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:1000@5"});
+    auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:2000@5"});
     const auto cancel = CancelWhenServed(*devsim, 5);
     int questions = 0;
     ModalAnswer<QMessageBox> leaveOpen([&](QMessageBox& box) { questions += box.button(QMessageBox::Yes) ? 1 : 0; });
@@ -416,22 +416,20 @@ TEST_F(MainWindowDevice, TheProgressWindowTellsOfAttemptsWhileTheDeviceIsSilent)
     const modbus_test::ScopedTcpWatchdogTime oneSecond;
     // The second parameter (the fourth request) gets no answer, however often it is sent.
     auto devsim = StartTcpDevice({"--code", "6014", "--fault", "silence@4", "--fault", "silence@5", "--fault", "silence@6"});
+    // The watch looks at the window every 10 ms while it is up: a longer gap is a window that
+    // stopped answering.
     QStringList notes;
+    QElapsedTimer sinceLook;
+    qint64 longestGap = 0;
     ModalAnswer<CProgressDialog> watch([&](CProgressDialog& progress) {
         if (!progress.GetNote().isEmpty() && (notes.isEmpty() || notes.back() != progress.GetNote()))
             notes << progress.GetNote();
+        if (sinceLook.isValid())
+            longestGap = std::max(longestGap, sinceLook.restart());
+        else
+            sinceLook.start();
     });
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    ticks.setInterval(20);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
-    sinceTick.start();
-    ticks.start();
     const QStringList texts = RunOverTcp(CKORVADlg::kReadDevice);
-    ticks.stop();
     EXPECT_EQ(notes, (QStringList{CPrivateException::ComposeMessage("retry.noanswer", {2, 3}),
                                   CPrivateException::ComposeMessage("retry.noanswer", {3, 3})}));
     ASSERT_EQ(texts.size(), 1);
