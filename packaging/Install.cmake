@@ -46,7 +46,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # Library dependencies come from the binaries themselves; the rest are what Qt loads at run
-# time (the platform plugins, the SVG plugins that draw the icon) and the fonts Japanese needs.
+# time (the platform plugins, the SVG plugins that draw the icon, its own dialog texts in
+# Japanese) and the fonts Japanese needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, fonts-noto-cjk")
 include(CPack)

@@ -5,11 +5,19 @@
 
 namespace {
 
-// Closes the client however the transfer ends.
+// For the run: the control hears the client's failed attempts. The client is closed and
+// stops telling however the transfer ends.
 class ClientCloser {
 public:
-    explicit ClientCloser(CModbusInterface& client) : m_client(client) {}
-    ~ClientCloser() { m_client.Close(); }
+    ClientCloser(CModbusInterface& client, const DeviceTaskControl& control) : m_client(client)
+    {
+        m_client.SetAttemptListener(control.onAttemptFailed);
+    }
+    ~ClientCloser()
+    {
+        m_client.Close();
+        m_client.SetAttemptListener({});
+    }
     ClientCloser(const ClientCloser&) = delete;
     ClientCloser& operator=(const ClientCloser&) = delete;
 
@@ -44,7 +52,7 @@ CDeviceTask::Outcome CDeviceTask::Run(const DeviceTaskControl& control)
 void CDeviceTask::RunTransfer()
 {
     try {
-        ClientCloser closer(m_client);
+        ClientCloser closer(m_client, *m_control);
         CheckBeforeOpen();
         m_client.Open();
         m_outcome = Transfer() ? Outcome::Completed : Outcome::Cancelled;

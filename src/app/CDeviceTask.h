@@ -8,19 +8,24 @@
 // window's button, an interrupt signal). A caller that cancels also calls the client's Cancel,
 // so that a transaction waiting for its answer ends at once.
 
+#include "modbus/CModbusInterface.h"
+
 #include <QString>
 
 #include <exception>
 #include <functional>
 
 class CDevInterface;
-class CModbusInterface;
 
 struct DeviceTaskControl {
     // Called on the running thread with 0 to 1 after every parameter; may be empty.
     std::function<void(double fraction)> setProgress;
     // Polled on the running thread between transactions; may be empty (never cancelled).
     std::function<bool()> isCancelRequested;
+    // Called on the running thread for each failed attempt of a transaction, before the next
+    // attempt or the error, so that a silent device is told while the attempts still run; may
+    // be empty. The next setProgress means an answer came.
+    std::function<void(const CModbusInterface::AttemptFailure&)> onAttemptFailed = {};
 };
 
 class CDeviceTask {

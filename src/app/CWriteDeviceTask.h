@@ -17,6 +17,7 @@
 
 #include "app/CDeviceTask.h"
 #include "app/DeviceIdentity.h"
+#include "app/WriteState.h"
 
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ public:
     int GetParameterCount() const;
     const CDevInterface* GetTransferredSet() const override { return m_set.get(); }
     bool IsLeftInWriteMode() const { return m_inWriteMode; }
+    // The three together, as the user is told them after a write that did not complete.
+    WriteState GetWriteState() const { return {m_written, GetParameterCount(), m_inWriteMode}; }
     // Who the device of the last run said it was; none when the run did not get that far.
     const std::optional<DeviceIdentity>& GetDeviceIdentity() const { return m_identity; }
     // The last run ended at the identity test ("diffdev"): nothing was written.

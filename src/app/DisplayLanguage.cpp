@@ -51,3 +51,8 @@ DisplayLanguageLoad LoadDisplayLanguageOrFallback(const QString& fileName)
     }
     return load;
 }
+
+QString DisplayLanguageLocale()
+{
+    return CResourceDatabase::Instance().QueryText(QStringLiteral("/root/locale")).trimmed();
+}

@@ -24,3 +24,6 @@ struct DisplayLanguageLoad {
 // texts: every button, model and parameter name would be blank, and the language could not
 // even be switched back. The caller shows the failure.
 DisplayLanguageLoad LoadDisplayLanguageOrFallback(const QString& fileName);
+
+// The locale the loaded language file names for Qt's own texts ("ja"); empty when it names none.
+QString DisplayLanguageLocale();

@@ -11,9 +11,20 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"tb4", ""},
     {"tb5", ""},
     {"fopenfilter", ""},
+    // The accessible name of the language button, whose text is the other language's name.
+    {"tb5.name", ""},
+    // Main window, before values are replaced: changes neither saved nor written (before
+    // closing, opening, reading); before a model choice, with the model shown and the model
+    // chosen, and where the values came from.
+    {"ask.unsaved", ""},
+    {"ask.unsavedmodel", "ss"},
+    {"ask.model", "sss"},
 
     // ShowCommunicationError after a device read or write: the text of the stored error.
     {"comerr", "s"},
+    // Cancel during a write; a write stopped before its end, with how far it got.
+    {"ask.cancelwrite", ""},
+    {"writestopped", "s"},
     // WriteDeviceTask: the device is not the edited model or its firmware is out of range.
     {"diffdev", ""},
     // ReadDeviceTask and the monitor's PollTask: the model code read from register 9600.
@@ -25,6 +36,9 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"desfileerr", ""},
     // LoadConfigurationFile of a file far larger than any configuration file: the limit in MB.
     {"bigfileerr", "d"},
+    // The main window's save (the reason, which names the file) and open (the path, the reason).
+    {"saveerr", "s"},
+    {"openerr", "ss"},
 
     // CheckParameterValues before a write: one line per parameter whose value its definition
     // does not allow. The parameter list's tooltip on such a value.
@@ -34,6 +48,9 @@ constexpr MessageKeyUse kMessageKeys[] = {
     // Progress window line (reading, writing).
     {"uploading", ""},
     {"downloading", ""},
+    // A progress display while a request is tried again: the attempt now running, of how many.
+    {"retry.noanswer", "dd"},
+    {"retry.badanswer", "dd"},
     // Byte counter popup of the text editor: the UTF-8 length of the typed text.
     {"pup.count", "d"},
 
@@ -118,6 +135,9 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"status.readerr", "ss"},
     {"status.writeerr", "ss"},
     {"status.cancel", "ss"},
+    // The main window's status strip after a save or an open: the file's path.
+    {"status.saved", "s"},
+    {"status.opened", "s"},
 
     // Connect dialog: the headings of the Direct device list (node, IPv4 address, model).
     {"con.node", ""},
@@ -178,7 +198,8 @@ constexpr MessageKeyUse kMessageKeys[] = {
     {"cli.nomodel", "ss"},
     // korva-cli: the language file used after the chosen one could not be read.
     {"cli.langfallback", "s"},
-    // korva-cli write that did not finish: parameters written, parameters of the set.
+    // A write that did not finish (korva-cli and the main window): parameters written,
+    // parameters of the set; the write mode left behind.
     {"cli.written", "dd"},
     {"cli.writemode", ""},
     // korva-cli discover without any answer.

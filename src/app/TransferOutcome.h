@@ -1,13 +1,16 @@
 #pragma once
 // The line the main window's status strip shows after a device read or write: what was
 // transferred, with which device and how long it took ("Read 23 parameters from
-// 127.0.0.1:5020 in 0.4 s"), or that it failed or was cancelled.
+// 127.0.0.1:5020 in 0.4 s"), or that it failed or was cancelled, and after a write that stopped
+// early, how far it got.
 
 #include "app/CDeviceTask.h"
+#include "app/WriteState.h"
 
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class CDevInterface;
 
@@ -22,6 +25,8 @@ struct TransferOutcome {
     int parameters = 0;
     QString device;
     std::chrono::milliseconds took{0};
+    // A write that did not complete and changed the device: what it left there.
+    std::optional<WriteState> unfinishedWrite;
 
     // The line in the display language loaded now.
     QString Text() const;

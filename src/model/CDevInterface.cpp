@@ -86,3 +86,13 @@ std::uint16_t CDevInterface::FirstWordOf(QStringView name) const
     const auto words = GetParameter(name).GetValue().GetWords();
     return words.empty() ? std::uint16_t{0} : words[0];
 }
+
+std::vector<std::uint16_t> CDevInterface::AllWords() const
+{
+    std::vector<std::uint16_t> words;
+    for (const CParInterface& parameter : m_parameters) {
+        const auto part = parameter.GetValue().GetWords();
+        words.insert(words.end(), part.begin(), part.end());
+    }
+    return words;
+}

@@ -71,6 +71,9 @@ public:
     QStringView NameAt(int index) const;
     // The first register word of the parameter named `name` (0 when it has none).
     std::uint16_t FirstWordOf(QStringView name) const;
+    // Every register word of the set, parameter by parameter in table order: what a file or a
+    // write carries.
+    std::vector<std::uint16_t> AllWords() const;
 
 private:
     std::vector<CParInterface> m_parameters;

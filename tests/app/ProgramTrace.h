@@ -25,6 +25,10 @@ public:
             .setValue(QStringLiteral("Settings/DisplayLanguage"), language);
     }
 
+    // Sets `name` to `value` in the program's environment, over what the runs set themselves
+    // (QT_QPA_PLATFORM with an offscreen screen of the test's own, say).
+    void SetEnvironment(const QString& name, const QString& value) { m_extra.insert(name, value); }
+
     // Runs the program until its trace holds a match of `until` or `limitMs` passed; returns the
     // trace up to then.
     QString RunUntil(const QRegularExpression& until, int limitMs = 60000) const
@@ -39,6 +43,7 @@ public:
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         environment.remove(QStringLiteral("LC_ALL"));
         environment.remove(QStringLiteral("LC_MESSAGES"));
+        environment.insert(m_extra);
         program.setProcessEnvironment(environment);
         program.start(m_program, {});
         if (!program.waitForStarted())
@@ -57,6 +62,7 @@ public:
 private:
     QString m_program;
     QString m_home;
+    QProcessEnvironment m_extra;
 };
 
 } // namespace app_test

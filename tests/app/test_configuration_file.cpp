@@ -46,17 +46,6 @@ protected:
         return file.readAll();
     }
 
-    // The words of every parameter, in index order.
-    static std::vector<std::uint16_t> AllWords(const CDevInterface& device)
-    {
-        std::vector<std::uint16_t> words;
-        for (int i = 0; i < device.GetCount(); ++i) {
-            const auto part = device.GetAt(i).GetValue().GetWords();
-            words.insert(words.end(), part.begin(), part.end());
-        }
-        return words;
-    }
-
     // A file of a new VK20E set, as the program writes it.
     QByteArray WiredFile() const
     {
@@ -89,7 +78,7 @@ TEST_F(ConfigurationFileTest, EveryOfferedModelSurvivesSaveAndLoadWordForWord)
         EXPECT_EQ(typeid(*loaded), typeid(*saved));
         EXPECT_EQ(loaded->GetModelCode(), saved->GetModelCode());
         EXPECT_EQ(loaded->GetFirmware(), saved->GetFirmware());
-        EXPECT_EQ(AllWords(*loaded), AllWords(*saved));
+        EXPECT_EQ(loaded->AllWords(), saved->AllWords());
     }
 }
 

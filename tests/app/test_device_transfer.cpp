@@ -1,11 +1,13 @@
 // ctest-label: integration
 // The device read and write against korva-devsim over TCP: which model a read yields, what a
 // write sends and in which order, the identity test that keeps a write off the wrong device,
-// cancellation, and failures reported with the client's message.
+// cancellation, failed attempts told while they are tried again, and failures reported with the
+// client's message.
 
 #include "DevsimRequestLog.h"
 #include "TestProfile.h"
 #include "../modbus/ModbusTestSupport.h"
+#include "../modbus/ScopedTcpWatchdogTime.h"
 
 #include "app/CReadDeviceTask.h"
 #include "app/CWriteDeviceTask.h"
@@ -273,6 +275,41 @@ TEST_F(DeviceTransfer, CancelEndsAWaitingTransactionAtOnce)
     EXPECT_EQ(outcome, Outcome::Cancelled);
     EXPECT_TRUE(task.GetErrorText().isEmpty());
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1500ms);
+}
+
+// The control hears every failed attempt while the next one is still to come, so that a window
+// can say the device has gone quiet; once the run is over, the client tells it nothing more.
+TEST_F(DeviceTransfer, TheControlHearsEachFailedAttempt)
+{
+    const modbus_test::ScopedTcpWatchdogTime shortWait;
+    struct Row {
+        const char* fault;
+        bool noAnswer;
+    };
+    std::vector<CModbusInterface::AttemptFailure> heard;
+    DeviceTaskControl control;
+    control.onAttemptFailed = [&](const CModbusInterface::AttemptFailure& failure) { heard.push_back(failure); };
+    for (const Row& row : {Row{"silence@3", true}, Row{"txid@3", false}}) {
+        SCOPED_TRACE(row.fault);
+        heard.clear();
+        // The third request is the first parameter's; its second attempt is answered.
+        auto devsim = StartDevice(QStringLiteral("6001"), QStringLiteral("1.0"), {"--fault", row.fault});
+        CReadDeviceTask task(client);
+        EXPECT_EQ(task.Run(control), Outcome::Completed) << task.GetErrorText().toStdString();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].attempt, 1);
+        EXPECT_EQ(heard[0].attempts, 3);
+        EXPECT_EQ(heard[0].noAnswer, row.noAnswer);
+    }
+
+    // Every answer is unusable now, but no run is going on.
+    heard.clear();
+    auto devsim = StartDevice(QStringLiteral("6001"), QStringLiteral("1.0"), {"--fault", "txid"});
+    client.Open();
+    std::uint16_t word[1] = {};
+    EXPECT_THROW(client.ReadHoldingRegisters(9600, 1, word), CException);
+    client.Close();
+    EXPECT_TRUE(heard.empty());
 }
 
 // A failure is kept with the client's own message; the client is closed again.

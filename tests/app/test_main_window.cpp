@@ -1,17 +1,23 @@
 // ctest-label: gui
 // The main window with real widgets: the first start in the locale's language, the model
-// chooser, saving and opening configuration files through the real file dialogs (answered by
-// the test), the language switch, and the keys that must never close the window.
+// chooser and the questions before it replaces values, saving and opening configuration files
+// through the real file dialogs (answered by the test), the title's origin and modified mark,
+// the questions before unsaved changes are dropped, the language switch with Qt's own texts,
+// and the keys that must never close the window.
 
 #include "../ui/ModalAnswer.h"
 
 #include "TestProfile.h"
 
+#include "app/ConfigurationFile.h"
+#include "app/ModelChoice.h"
 #include "app/widgets/CKORVADlg.h"
+#include "connection/widgets/CStatusStrip.h"
 #include "foundation/CPrivateException.h"
 #include "foundation/CResourceDatabase.h"
 #include "model/CDevInterface.h"
 #include "model/CDevType.h"
+#include "ui/CEditText.h"
 #include "ui/CParameterListCtrl.h"
 #include "widgets/ProgramIcon.h"
 
@@ -29,24 +35,19 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
-
-std::vector<std::uint16_t> AllWords(const CDevInterface& device)
-{
-    std::vector<std::uint16_t> words;
-    for (int index = 0; index < device.GetCount(); ++index) {
-        const auto part = device.GetAt(index).GetValue().GetWords();
-        words.insert(words.end(), part.begin(), part.end());
-    }
-    return words;
-}
 
 QString Message(const char* key)
 {
@@ -89,6 +90,30 @@ protected:
     {
         window->GetModelCombo().setCurrentIndex(position);
         emit window->GetModelCombo().activated(position);
+    }
+
+    // Edits a parameter the way a user does: Enter on its row, the text, Enter.
+    void EditInTheList(const char16_t* parameter, const QString& text)
+    {
+        CParameterListCtrl& list = window->GetList();
+        list.setFocus();
+        list.SelectRow(list.RowOfParameter(window->GetCurrentSet()->IndexOf(parameter)));
+        QTest::keyClick(&list, Qt::Key_Return);
+        CEditText& editor = list.GetEditor().GetTextEditor();
+        ASSERT_TRUE(editor.isVisible());
+        QTest::keyClicks(&editor, text);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        ASSERT_EQ(window->GetCurrentSet()->GetParameter(parameter).GetText(), text);
+    }
+
+    // A configuration file of model `registryRow` whose tag is `tag`.
+    QString MakeFile(const QTemporaryDir& folder, int registryRow, const QString& tag)
+    {
+        const auto set = CreateChosenModel(registryRow);
+        set->GetParameter(u"tag").SetText(tag);
+        const QString path = folder.filePath(tag + QStringLiteral(".cfg"));
+        SaveConfigurationFile(*set, path);
+        return path;
     }
 
     // Saves or opens `path` through the real file dialog of the command.
@@ -138,14 +163,16 @@ TEST_F(MainWindowTest, FirstStartShowsVK20EInTheLocalesLanguage)
         qputenv("LC_ALL", c.locale);
         Open();
         EXPECT_EQ(window->GetSettings().GetLanguageFile(), QString::fromLatin1(c.file));
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("KORVA Version " KORVA_PRODUCT_VERSION));
+        // A new set: the title has no name of a file or device, only the place of the modified
+        // mark.
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("KORVA Version " KORVA_PRODUCT_VERSION "[*]"));
+        EXPECT_FALSE(window->isWindowModified());
         EXPECT_EQ(window->GetCommandButton(CKORVADlg::kReadDevice).text(), QString::fromUtf8(c.readText));
         EXPECT_EQ(window->findChild<QLabel*>()->text(), QString::fromUtf8(c.modelLabel));
         for (int i = 0; i < CKORVADlg::kCommandCount; ++i) {
             const QToolButton& button = window->GetCommandButton(CKORVADlg::kReadDevice + i);
             EXPECT_EQ(button.text(), Message(QStringLiteral("tb%1").arg(i).toLatin1().constData()));
             EXPECT_EQ(button.property("ctrlId").toInt(), CKORVADlg::kReadDevice + i);
-            EXPECT_EQ(button.width(), window->width() / CKORVADlg::kCommandCount);
         }
 
         const QComboBox& models = window->GetModelCombo();
@@ -171,21 +198,118 @@ TEST_F(MainWindowTest, ChoosingAModelStartsItOverEvenWhenItIsShownAlready)
     Open();
     QComboBox& models = window->GetModelCombo();
     models.setFocus();
-    window->GetCurrentSet()->GetParameter(u"port").SetValue(8080);
     QTest::keyClick(&models, Qt::Key_Down);
     EXPECT_EQ(models.currentIndex(), 1);
     EXPECT_EQ(window->GetCurrentSet()->GetModelCode(), 6002);
     EXPECT_EQ(window->GetList().GetDevice(), window->GetCurrentSet());
 
+    // The edit is given up when asked.
     const std::shared_ptr<CDevInterface> edited = window->GetCurrentSet();
     edited->GetParameter(u"port").SetValue(8080);
+    ModalAnswer<QMessageBox> discard([](QMessageBox& box) { box.button(QMessageBox::Discard)->click(); });
     models.showPopup();
     QTest::keyClick(models.view(), Qt::Key_Return);
+    EXPECT_EQ(discard.Count(), 1);
     EXPECT_NE(window->GetCurrentSet(), edited);
     EXPECT_EQ(window->GetCurrentSet()->GetModelCode(), 6002);
     EXPECT_EQ(window->GetCurrentSet()->GetParameter(u"port").GetText(), QStringLiteral("502"));
     const int portRow = window->GetList().RowOfParameter(window->GetCurrentSet()->IndexOf(u"port"));
     EXPECT_EQ(window->GetList().GetRowText(portRow, CParameterListCtrl::kValueColumn), QStringLiteral("502"));
+}
+
+// A wheel turned over the window on its way somewhere else must not replace the set.
+TEST_F(MainWindowTest, TheWheelChangesTheModelOnlyWhenTheChooserHasTheFocus)
+{
+    Open();
+    QComboBox& models = window->GetModelCombo();
+    const auto turn = [&] {
+        QWheelEvent wheel(QPointF(5, 5), models.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&models, &wheel);
+    };
+    const std::shared_ptr<CDevInterface> before = window->GetCurrentSet();
+    ASSERT_TRUE(window->GetList().hasFocus());
+    turn();
+    EXPECT_EQ(models.currentIndex(), 0);
+    EXPECT_EQ(window->GetCurrentSet(), before);
+    EXPECT_FALSE(models.hasFocus()) << "the wheel gives the chooser no focus";
+
+    models.setFocus();
+    turn();
+    EXPECT_EQ(models.currentIndex(), 1);
+    EXPECT_EQ(window->GetCurrentSet()->GetModelCode(), 6002);
+}
+
+// Values from a file (or a device) and edits are not replaced by a model's defaults without a
+// question that names both models; Cancel keeps everything, the chooser included.
+TEST_F(MainWindowTest, ChoosingAnotherModelAsksBeforeItDropsValues)
+{
+    Open();
+    QTemporaryDir files;
+    const QString path = MakeFile(files, 18, QStringLiteral("site-1")); // VK20C
+    RunFileCommand(CKORVADlg::kOpenFile, path);
+    const QString vk20c = CDevType::GetModelName(18);
+    const QString vk20a = CDevType::GetModelName(1);
+    ASSERT_EQ(window->GetModelCombo().currentIndex(), 4);
+    const std::shared_ptr<CDevInterface> opened = window->GetCurrentSet();
+    const QString status = window->GetStatusStrip().GetMessage();
+    EXPECT_EQ(status, QStringLiteral("Opened ") + path);
+
+    struct Case {
+        const char* name;
+        bool edit;
+        QMessageBox::StandardButton answer;
+        QString question;
+        bool replaced;
+    };
+    const QString unsaved = CPrivateException::ComposeMessage("ask.unsavedmodel", {vk20c, vk20a});
+    const Case cases[] = {
+        {"from a file, cancelled", false, QMessageBox::Cancel, CPrivateException::ComposeMessage("ask.model", {vk20c, vk20a, path}), false},
+        {"edited, cancelled", true, QMessageBox::Cancel, unsaved, false},
+        {"edited, discarded", true, QMessageBox::Discard, unsaved, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.edit)
+            window->GetCurrentSet()->GetParameter(u"tag").SetText(QStringLiteral("edited"));
+        QStringList questions;
+        ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
+            questions << box.text();
+            box.button(c.answer)->click();
+        });
+        ChooseModel(1);
+        EXPECT_EQ(questions, QStringList{c.question});
+        if (c.replaced) {
+            EXPECT_EQ(window->GetCurrentSet()->GetModelCode(), 6002);
+            EXPECT_EQ(window->GetModelCombo().currentIndex(), 1);
+            EXPECT_TRUE(window->GetStatusStrip().GetMessage().isEmpty()) << "the line told of a set that is gone";
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("KORVA Version " KORVA_PRODUCT_VERSION "[*]"));
+        } else {
+            EXPECT_EQ(window->GetCurrentSet(), opened);
+            EXPECT_EQ(window->GetModelCombo().currentIndex(), 4);
+            EXPECT_EQ(window->GetStatusStrip().GetMessage(), status);
+        }
+    }
+
+    // Defaults need no question; Save saves the edits under the name chosen, then goes on.
+    {
+        MessageBoxAnswer none;
+        ChooseModel(4);
+        EXPECT_TRUE(none.Texts().isEmpty());
+    }
+    window->GetCurrentSet()->GetParameter(u"tag").SetText(QStringLiteral("keep-me"));
+    const QString saved = files.filePath(QStringLiteral("kept.cfg"));
+    ModalAnswer<QMessageBox> save([](QMessageBox& box) { box.button(QMessageBox::Save)->click(); });
+    ModalAnswer<QFileDialog> name([&](QFileDialog& dialog) {
+        dialog.selectFile(saved);
+        if (auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            line->setText(saved);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    ChooseModel(1);
+    EXPECT_EQ(save.Count(), 1);
+    EXPECT_EQ(LoadConfigurationFile(saved)->GetParameter(u"tag").GetText(), QStringLiteral("keep-me"));
+    EXPECT_EQ(window->GetCurrentSet()->GetModelCode(), 6002);
 }
 
 TEST_F(MainWindowTest, SaveThenOpenRoundTripsEveryOfferedModel)
@@ -194,10 +318,14 @@ TEST_F(MainWindowTest, SaveThenOpenRoundTripsEveryOfferedModel)
     QTemporaryDir files;
     for (int position = 0; position < 6; ++position) {
         SCOPED_TRACE(position);
-        ChooseModel(position);
+        {
+            // After the first round the set shown came from a file: confirmed.
+            MessageBoxAnswer confirm;
+            ChooseModel(position);
+        }
         CDevInterface& saved = *window->GetCurrentSet();
         saved.GetParameter(u"tag").SetText(QStringLiteral("rt-%1").arg(position));
-        const std::vector<std::uint16_t> words = AllWords(saved);
+        const std::vector<std::uint16_t> words = saved.AllWords();
         const std::uint16_t code = saved.GetModelCode();
         const std::uint32_t firmware = saved.GetFirmware();
 
@@ -207,7 +335,13 @@ TEST_F(MainWindowTest, SaveThenOpenRoundTripsEveryOfferedModel)
         const QString path = files.filePath(QStringLiteral("model-%1.cfg").arg(position));
         ASSERT_TRUE(QFile::exists(path));
 
-        ChooseModel((position + 1) % 6);
+        // The set now holds what the file holds: the next model is chosen only when confirmed.
+        {
+            MessageBoxAnswer confirm;
+            ChooseModel((position + 1) % 6);
+            ASSERT_EQ(confirm.Texts().size(), 1);
+            EXPECT_TRUE(confirm.Texts()[0].contains(path));
+        }
         QString offered;
         EXPECT_EQ(RunFileCommand(CKORVADlg::kOpenFile, path, &offered), QFileDialog::AcceptOpen);
         EXPECT_EQ(offered, QDir(files.path()).absolutePath()) << "the last directory is offered";
@@ -215,7 +349,7 @@ TEST_F(MainWindowTest, SaveThenOpenRoundTripsEveryOfferedModel)
         const CDevInterface& loaded = *window->GetCurrentSet();
         EXPECT_EQ(loaded.GetModelCode(), code);
         EXPECT_EQ(loaded.GetFirmware(), firmware);
-        EXPECT_EQ(AllWords(loaded), words);
+        EXPECT_EQ(loaded.AllWords(), words);
         EXPECT_EQ(window->GetList().GetDevice(), window->GetCurrentSet());
         EXPECT_EQ(window->GetList().GetRowText(0, CParameterListCtrl::kValueColumn),
                   QStringLiteral("rt-%1").arg(position));
@@ -256,11 +390,144 @@ TEST_F(MainWindowTest, ABrokenFileChangesNothing)
         file.close();
         MessageBoxAnswer boxes;
         RunFileCommand(CKORVADlg::kOpenFile, file.fileName());
-        EXPECT_EQ(boxes.Texts().size(), 1);
+        ASSERT_EQ(boxes.Texts().size(), 1);
+        // Which file could not be opened, and why.
+        EXPECT_TRUE(boxes.Texts()[0].startsWith(CPrivateException("openerr", file.fileName(), QString()).ErrorText()))
+            << boxes.Texts()[0].toStdString();
+        EXPECT_GT(boxes.Texts()[0].size(), CPrivateException("openerr", file.fileName(), QString()).ErrorText().size());
         EXPECT_EQ(window->GetCurrentSet(), before);
         EXPECT_EQ(window->GetList().GetDevice(), before);
         EXPECT_EQ(window->GetModelCombo().currentIndex(), 4);
     }
+}
+
+// A save that fails says so, with the reason and the file; nothing is taken as saved.
+TEST_F(MainWindowTest, ASaveThatFailsSaysTheFileCouldNotBeSaved)
+{
+    Open();
+    QTemporaryDir files;
+    // A folder that cannot be made: its parent is a plain file.
+    QFile plain(files.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString path = files.filePath(QStringLiteral("plain/settings.cfg"));
+    window->GetCurrentSet()->GetParameter(u"tag").SetText(QStringLiteral("edited"));
+    MessageBoxAnswer boxes;
+    RunFileCommand(CKORVADlg::kSaveFile, path);
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    const QString text = boxes.Texts()[0];
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The file could not be saved."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Not a directory"))) << text.toStdString();
+    EXPECT_TRUE(window->GetDocument().IsModified(*window->GetCurrentSet()));
+    EXPECT_EQ(window->GetDocument().GetOrigin(), CSetDocument::Origin::Defaults);
+    EXPECT_TRUE(window->GetStatusStrip().GetMessage().isEmpty());
+}
+
+// The title names the file the set came from, and marks changes made since it was opened or
+// saved; a save confirms itself in the status line.
+TEST_F(MainWindowTest, TheTitleShowsTheFileAndWhetherTheSetWasChanged)
+{
+    Open();
+    const QString base = QStringLiteral("KORVA Version " KORVA_PRODUCT_VERSION);
+    EXPECT_EQ(window->windowTitle(), base + QStringLiteral("[*]"));
+    EXPECT_FALSE(window->isWindowModified());
+
+    EditInTheList(u"port", QStringLiteral("8080"));
+    EXPECT_TRUE(window->isWindowModified());
+    EditInTheList(u"port", QStringLiteral("502"));
+    EXPECT_FALSE(window->isWindowModified()) << "the value is back to what it was";
+    EditInTheList(u"port", QStringLiteral("8080"));
+
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("pump.cfg"));
+    RunFileCommand(CKORVADlg::kSaveFile, path);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("pump.cfg[*] - ") + base);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(window->GetStatusStrip().GetMessage(), QStringLiteral("Saved to ") + path);
+
+    EditInTheList(u"port", QStringLiteral("8081"));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("pump.cfg[*] - ") + base);
+}
+
+// Closing the window, opening a file and reading a device would drop changes that were neither
+// saved nor written: each asks first. Cancel, or a save that does not happen, stops the action.
+TEST_F(MainWindowTest, UnsavedChangesAreNotDroppedWithoutAQuestion)
+{
+    Open();
+    const QString question = CPrivateException::ComposeMessage("ask.unsaved", {});
+    // What each action opens once it goes on.
+    struct Action {
+        const char* name;
+        std::function<void()> start;
+        std::function<bool()> wentOn;
+    };
+    int saveDialogs = 0;
+    int openDialogs = 0;
+    int connectDialogs = 0;
+    ModalAnswer<QDialog> others([&](QDialog& dialog) {
+        if (qobject_cast<QMessageBox*>(&dialog))
+            return;
+        if (auto* file = qobject_cast<QFileDialog*>(&dialog))
+            ++(file->acceptMode() == QFileDialog::AcceptSave ? saveDialogs : openDialogs);
+        connectDialogs += dialog.inherits("CConnectDialog") ? 1 : 0;
+        dialog.reject();
+    });
+    const Action actions[] = {
+        {"open", [&] { Command(CKORVADlg::kOpenFile); }, [&] { return openDialogs == 1; }},
+        {"read", [&] { Command(CKORVADlg::kReadDevice); }, [&] { return connectDialogs == 1; }},
+        {"close", [&] { window->close(); }, [&] { return !window->isVisible(); }},
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.name);
+        window->GetCurrentSet()->GetParameter(u"tag").SetText(QStringLiteral("unsaved"));
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Save, QMessageBox::Discard}) {
+            saveDialogs = openDialogs = connectDialogs = 0;
+            QStringList asked;
+            ModalAnswer<QMessageBox> box([&](QMessageBox& shown) {
+                asked << shown.text();
+                shown.button(answer)->click();
+            });
+            action.start();
+            EXPECT_EQ(asked, QStringList{question});
+            // Save opens the save dialog, which is cancelled: the action stops as on Cancel.
+            EXPECT_EQ(saveDialogs, answer == QMessageBox::Save ? 1 : 0);
+            EXPECT_EQ(action.wentOn(), answer == QMessageBox::Discard);
+            EXPECT_EQ(window->GetCurrentSet()->GetParameter(u"tag").GetText(), QStringLiteral("unsaved"));
+        }
+    }
+}
+
+// The language button, the only toolbar button without a key of its own, is reached with Tab
+// and names itself; after a switch Qt's own texts (the buttons of a question) follow.
+TEST_F(MainWindowTest, TheLanguageButtonIsReachedByTabAndQtsTextsFollowTheLanguage)
+{
+    Open();
+    QToolButton& language = window->GetCommandButton(CKORVADlg::kSwitchLanguage);
+    window->GetModelCombo().setFocus();
+    QTest::keyClick(&window->GetModelCombo(), Qt::Key_Tab);
+    EXPECT_TRUE(language.hasFocus());
+    EXPECT_EQ(language.accessibleName(), Message("tb5.name"));
+    QTest::keyClick(&language, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->IsLanguageSwitchPending(), 2000);
+    ASSERT_EQ(window->GetCommandButton(CKORVADlg::kReadDevice).text(), QStringLiteral("機器から読み込み"));
+    EXPECT_EQ(language.accessibleName(), QStringLiteral("表示言語を英語に切り替える"));
+
+    const auto cancelText = [&] {
+        QString text;
+        ModalAnswer<QMessageBox> box([&](QMessageBox& shown) {
+            text = shown.button(QMessageBox::Cancel)->text();
+            shown.button(QMessageBox::Cancel)->click();
+        });
+        window->GetCurrentSet()->GetParameter(u"tag").SetText(QStringLiteral("unsaved"));
+        window->close();
+        return text;
+    };
+    EXPECT_EQ(cancelText(), QStringLiteral("キャンセル"));
+    Command(CKORVADlg::kSwitchLanguage);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->IsLanguageSwitchPending(), 2000);
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
 }
 
 TEST_F(MainWindowTest, LanguageSwitchesAfterAShortDelayAndIsRemembered)
@@ -347,6 +614,57 @@ TEST_F(MainWindowTest, ALanguageThatCannotBeLoadedFallsBackToEnglish)
     QTRY_COMPARE_WITH_TIMEOUT(StoredLanguage(), QStringLiteral("Japanese.lng"), 2000);
     Command(CKORVADlg::kSwitchLanguage);
     QTRY_COMPARE_WITH_TIMEOUT(StoredLanguage(), QStringLiteral("English.lng"), 2000);
+}
+
+// The window starts within the room the screen leaves free, however wide its toolbar's texts
+// are; the buttons span it evenly where a sixth of it holds every text, else each keeps the room
+// its text needs and the band scrolls. Made as small as it goes, nothing overlaps.
+TEST_F(MainWindowTest, TheWindowFitsTheScreenAndNothingOverlapsAtItsLeastSize)
+{
+    Open();
+    const QRect room = window->screen()->availableGeometry();
+    const auto checkToolbar = [&] {
+        int widest = 0;
+        int total = 0;
+        for (int command = CKORVADlg::kReadDevice; command < CKORVADlg::kReadDevice + CKORVADlg::kCommandCount; ++command) {
+            const QToolButton& button = window->GetCommandButton(command);
+            EXPECT_GE(button.width(), button.sizeHint().width()) << "a text is cut: " << button.text().toStdString();
+            widest = std::max(widest, button.sizeHint().width());
+            total += button.width();
+        }
+        if (widest * CKORVADlg::kCommandCount <= window->width()) {
+            for (int command = CKORVADlg::kReadDevice; command < CKORVADlg::kReadDevice + CKORVADlg::kCommandCount; ++command)
+                EXPECT_EQ(window->GetCommandButton(command).width(), window->width() / CKORVADlg::kCommandCount);
+        }
+        auto* band = window->findChild<QScrollArea*>();
+        ASSERT_NE(band, nullptr);
+        EXPECT_EQ(band->horizontalScrollBar()->isVisible(), total > window->width());
+    };
+    for (const char* language : {"English", "Japanese"}) {
+        SCOPED_TRACE(language);
+        EXPECT_LE(window->width(), room.width());
+        EXPECT_LE(window->height(), room.height());
+        checkToolbar();
+
+        window->resize(window->minimumSize());
+        QTest::qWait(0);
+        checkToolbar();
+        const QList<QWidget*> parts{window->findChild<QScrollArea*>(), window->findChild<QLabel*>(), &window->GetModelCombo(),
+                                    &window->GetList(), &window->GetStatusStrip()};
+        for (int i = 0; i < parts.size(); ++i) {
+            const QRect place(parts[i]->mapTo(window.get(), QPoint(0, 0)), parts[i]->size());
+            EXPECT_TRUE(window->rect().contains(place)) << i;
+            EXPECT_FALSE(place.isEmpty()) << i;
+            for (int j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(place.intersects(QRect(parts[j]->mapTo(window.get(), QPoint(0, 0)), parts[j]->size()))) << i << " " << j;
+        }
+        EXPECT_GE(window->GetModelCombo().width(), window->GetModelCombo().minimumSizeHint().width());
+        EXPECT_LE(window->minimumWidth(), room.width());
+
+        Command(CKORVADlg::kSwitchLanguage);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->IsLanguageSwitchPending(), 2000);
+        window->resize(room.size());
+    }
 }
 
 // The title bar and the task bar show the program's icon, not a generic one.

@@ -2,10 +2,12 @@
 // The main window's device commands with the real connect dialog, progress window and message
 // boxes against korva-devsim: reading over TCP, a pseudo-terminal and Direct on loopback,
 // writing with the device's view of the request sequence, the identity test, failures shown
-// with "comerr", and Cancel during a read and a write.
+// with "comerr", attempts told while a silent device is tried again, Cancel during a read and a
+// write (which asks first), and what the user is told of a write that stopped halfway.
 
 #include "../connection/CsvFile.h"
 #include "../modbus/ModbusTestSupport.h"
+#include "../modbus/ScopedTcpWatchdogTime.h"
 #include "../ui/DialogControls.h"
 #include "../ui/ModalAnswer.h"
 #include "../ui/TrafficWindowKey.h"
@@ -28,6 +30,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -125,6 +128,18 @@ protected:
         emit window->GetModelCombo().activated(position);
     }
 
+    // Presses Cancel in the progress window, once, when the device holds the request it
+    // answers late.
+    static std::unique_ptr<ModalAnswer<CProgressDialog>> CancelWhenServed(DevsimProcess& devsim, std::size_t served)
+    {
+        return std::make_unique<ModalAnswer<CProgressDialog>>([&devsim, served, pressed = false](CProgressDialog& progress) mutable {
+            if (!pressed && ServedRequests(devsim).size() >= served) {
+                pressed = true;
+                Control<QPushButton>(progress, CProgressDialog::kCancelId)->click();
+            }
+        });
+    }
+
     TestProfile profile;
     std::unique_ptr<CKORVADlg> window;
     QString m_port;
@@ -148,6 +163,27 @@ TEST_F(MainWindowDevice, ReadOverTcpShowsTheDevicesValuesAndItsModel)
     // The choice is stored for the next connect step and given to the window's client.
     EXPECT_EQ(ComSettings().ServicePort, m_port);
     EXPECT_EQ(window->GetClient().GetComSettings().Mode, ComSettings::ModeTcp);
+}
+
+// The set read is named by its device in the title. Choosing another model asks first, naming
+// the device; once the defaults replace it, the status line no longer tells of the read.
+TEST_F(MainWindowDevice, AReadSetIsNamedByItsDeviceAndNotDroppedUnasked)
+{
+    auto devsim = StartTcpDevice({"--code", "6014"});
+    EXPECT_TRUE(RunOverTcp(CKORVADlg::kReadDevice).isEmpty());
+    const QString device = QStringLiteral("127.0.0.1:") + m_port;
+    EXPECT_TRUE(window->windowTitle().startsWith(device + QStringLiteral("[*] - KORVA Version "))) << window->windowTitle().toStdString();
+    EXPECT_FALSE(window->isWindowModified());
+    ASSERT_TRUE(window->GetStatusStrip().GetMessage().startsWith(QStringLiteral("Read ")));
+
+    MessageBoxAnswer confirm;
+    ChooseModel(kVK20B);
+    ASSERT_EQ(confirm.Texts().size(), 1);
+    EXPECT_EQ(confirm.Texts()[0], CPrivateException::ComposeMessage("ask.model", {window->GetModelCombo().itemText(kVK20C),
+                                                                                   window->GetModelCombo().itemText(kVK20B), device}));
+    EXPECT_EQ(window->GetCurrentSet()->GetModelCode(), 6003);
+    EXPECT_TRUE(window->GetStatusStrip().GetMessage().isEmpty());
+    EXPECT_FALSE(window->windowTitle().contains(device));
 }
 
 TEST_F(MainWindowDevice, ReadSelectsTheModelOfCodeAndFirmware)
@@ -260,38 +296,146 @@ TEST_F(MainWindowDevice, FailuresAreShownWithTheCommunicationErrorMessage)
     }
 }
 
-// Cancel while the device is slow to answer: nothing is reported; a read keeps the shown set,
-// a write leaves the device in write mode.
-TEST_F(MainWindowDevice, CancelStopsAReadOrAWriteWithoutAMessage)
+// Cancel while the device is slow to answer: nothing is reported, and the read keeps the shown
+// set.
+TEST_F(MainWindowDevice, CancelStopsAReadWithoutAMessage)
 {
-    // Cancel is pressed once the device holds the request it answers late.
-    auto cancelWhenServed = [](DevsimProcess& devsim, std::size_t served) {
-        return std::make_unique<ModalAnswer<CProgressDialog>>([&devsim, served](CProgressDialog& progress) {
-            if (!progress.IsCancelRequested() && ServedRequests(devsim).size() >= served)
-                Control<QPushButton>(progress, CProgressDialog::kCancelId)->click();
-        });
+    auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:3000@4"});
+    const auto cancel = CancelWhenServed(*devsim, 4);
+    const auto before = window->GetCurrentSet();
+    EXPECT_TRUE(RunOverTcp(CKORVADlg::kReadDevice).isEmpty());
+    EXPECT_EQ(window->GetCurrentSet(), before);
+}
+
+// Cancel during a write would leave the device half-written: it asks first, and No lets the
+// write complete. Once stopped, the user is told how far the write got and what to do, in a
+// message and in the status line.
+TEST_F(MainWindowDevice, CancelDuringAWriteAsksAndThenTellsWhatTheDeviceHolds)
+{
+    ChooseModel(kVK20C);
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
     };
-    {
-        SCOPED_TRACE("read");
-        auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:3000@4"});
-        const auto cancel = cancelWhenServed(*devsim, 4);
-        const auto before = window->GetCurrentSet();
-        EXPECT_TRUE(RunOverTcp(CKORVADlg::kReadDevice).isEmpty());
-        EXPECT_EQ(window->GetCurrentSet(), before);
-    }
-    {
-        SCOPED_TRACE("write");
+    for (const Case& c : {Case{"no: the write goes on", QMessageBox::No}, Case{"yes: it stops", QMessageBox::Yes}}) {
+        SCOPED_TRACE(c.name);
+        // The second parameter (the fifth request) is answered late.
         auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:3000@5"});
-        const auto cancel = cancelWhenServed(*devsim, 5);
-        ChooseModel(kVK20C);
-        EXPECT_TRUE(RunOverTcp(CKORVADlg::kWriteDevice).isEmpty());
+        const auto cancel = CancelWhenServed(*devsim, 5);
+        window->GetCurrentSet()->GetParameter(u"tag").SetText(QString::fromLatin1(c.name).left(6));
+        QStringList questions;
+        QStringList reports;
+        ModalAnswer<QMessageBox> boxes([&](QMessageBox& box) {
+            if (box.button(QMessageBox::Yes)) {
+                questions << box.text();
+                box.button(c.answer)->click();
+            } else {
+                reports << box.text();
+                box.button(QMessageBox::Ok)->click();
+            }
+        });
+        ConnectAnswer connect([this](CConnectDialog& dialog) { ChooseTcp(dialog, m_port); });
+        QTest::mouseClick(&window->GetCommandButton(CKORVADlg::kWriteDevice), Qt::LeftButton);
+        EXPECT_EQ(questions, QStringList{CPrivateException::ComposeMessage("ask.cancelwrite", {})});
+
         const auto writes = WritesAmong(ServedRequests(*devsim));
-        ASSERT_EQ(writes.size(), 3u) << "1000 := 1 and two parameters, the second answered late";
-        EXPECT_EQ(writes.front().address, 1000);
-        EXPECT_EQ(writes.front().words, std::vector<std::uint16_t>{1});
-        for (const DevsimRequest& write : writes)
-            EXPECT_FALSE(write.address == 1000 && write.words == std::vector<std::uint16_t>{0}) << "1000 stays at 1";
+        const QString status = window->GetStatusStrip().GetMessage();
+        if (c.answer == QMessageBox::No) {
+            EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+            ASSERT_FALSE(writes.empty());
+            EXPECT_EQ(writes.back().address, 1000);
+            EXPECT_EQ(writes.back().words, std::vector<std::uint16_t>{0});
+            EXPECT_TRUE(status.startsWith(QStringLiteral("Wrote 24 parameters"))) << status.toStdString();
+            // The device holds the set now: nothing is left unsaved, and the title names it.
+            EXPECT_FALSE(window->isWindowModified());
+            EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("127.0.0.1:") + m_port + QStringLiteral("[*] - ")));
+        } else {
+            ASSERT_EQ(writes.size(), 3u) << "1000 := 1 and two parameters, the second answered late";
+            for (const DevsimRequest& write : writes)
+                EXPECT_FALSE(write.address == 1000 && write.words == std::vector<std::uint16_t>{0}) << "1000 stays at 1";
+            const QString state = CPrivateException::ComposeMessage("cli.written", {1, 24}) + u'\n'
+                + CPrivateException::ComposeMessage("cli.writemode", {});
+            EXPECT_EQ(reports, QStringList{CPrivateException::ComposeMessage("writestopped", {state})});
+            EXPECT_TRUE(status.contains(CPrivateException::ComposeMessage("cli.written", {1, 24}))) << status.toStdString();
+            EXPECT_TRUE(status.contains(Message("cli.writemode"))) << status.toStdString();
+            EXPECT_TRUE(window->GetDocument().IsModified(*window->GetCurrentSet())) << "the set is not on the device";
+        }
     }
+}
+
+// A question whether to stop that nobody answers before the write ends is closed with it: the
+// write is complete, and nothing is left to stop.
+TEST_F(MainWindowDevice, AQuestionToStopAWriteClosesWhenTheWriteEnds)
+{
+    ChooseModel(kVK20C);
+    auto devsim = StartTcpDevice({"--code", "6014", "--fault", "delay:2000@5"});
+    const auto cancel = CancelWhenServed(*devsim, 5);
+    int questions = 0;
+    ModalAnswer<QMessageBox> leaveOpen([&](QMessageBox& box) { questions += box.button(QMessageBox::Yes) ? 1 : 0; });
+    // Only should a box outlive the write: closed, so that the test ends.
+    bool closedLate = false;
+    QTimer late;
+    late.setSingleShot(true);
+    QObject::connect(&late, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            closedLate = true;
+            box->reject();
+        }
+    });
+    late.start(30000);
+    ConnectAnswer connect([this](CConnectDialog& dialog) { ChooseTcp(dialog, m_port); });
+    QTest::mouseClick(&window->GetCommandButton(CKORVADlg::kWriteDevice), Qt::LeftButton);
+    EXPECT_GT(questions, 0);
+    EXPECT_FALSE(closedLate);
+    EXPECT_TRUE(window->GetStatusStrip().GetMessage().startsWith(QStringLiteral("Wrote 24 parameters")));
+    const auto writes = WritesAmong(ServedRequests(*devsim));
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back().words, std::vector<std::uint16_t>{0});
+}
+
+// A write that fails halfway says, besides the error, how many parameters reached the device
+// and that it is left in write mode.
+TEST_F(MainWindowDevice, AFailedWriteTellsHowFarItGot)
+{
+    // The third parameter (the sixth request) is refused on every attempt.
+    auto devsim = StartTcpDevice({"--code", "6014", "--fault", "exception:4@6", "--fault", "exception:4@7", "--fault", "exception:4@8"});
+    ChooseModel(kVK20C);
+    const QStringList texts = RunOverTcp(CKORVADlg::kWriteDevice);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(Message("comerr").section(u'%', 0, 0))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(CPrivateException("mbio.exception", 4).ErrorText())) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith(CPrivateException::ComposeMessage("cli.written", {2, 24}) + u'\n' + Message("cli.writemode")))
+        << texts[0].toStdString();
+    EXPECT_TRUE(window->GetStatusStrip().GetMessage().contains(CPrivateException::ComposeMessage("cli.written", {2, 24})));
+}
+
+// A silent device is tried again; the progress window says so while the attempts run, and it
+// keeps answering the window system all the time.
+TEST_F(MainWindowDevice, TheProgressWindowTellsOfAttemptsWhileTheDeviceIsSilent)
+{
+    const modbus_test::ScopedTcpWatchdogTime oneSecond;
+    // The second parameter (the fourth request) gets no answer, however often it is sent.
+    auto devsim = StartTcpDevice({"--code", "6014", "--fault", "silence@4", "--fault", "silence@5", "--fault", "silence@6"});
+    // The watch looks at the window every 10 ms while it is up: a longer gap is a window that
+    // stopped answering.
+    QStringList notes;
+    QElapsedTimer sinceLook;
+    qint64 longestGap = 0;
+    ModalAnswer<CProgressDialog> watch([&](CProgressDialog& progress) {
+        if (!progress.GetNote().isEmpty() && (notes.isEmpty() || notes.back() != progress.GetNote()))
+            notes << progress.GetNote();
+        if (sinceLook.isValid())
+            longestGap = std::max(longestGap, sinceLook.restart());
+        else
+            sinceLook.start();
+    });
+    const QStringList texts = RunOverTcp(CKORVADlg::kReadDevice);
+    EXPECT_EQ(notes, (QStringList{CPrivateException::ComposeMessage("retry.noanswer", {2, 3}),
+                                  CPrivateException::ComposeMessage("retry.noanswer", {3, 3})}));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(Message("mbio.timeout"))) << texts[0].toStdString();
+    // Each attempt waits a second; a window that waited with it would stall that long.
+    EXPECT_LT(longestGap, 700) << "the window stopped answering for " << longestGap << " ms";
 }
 
 // The toolbar takes no focus; the device commands are reached by their keys.

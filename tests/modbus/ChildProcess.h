@@ -27,6 +27,29 @@ extern char** environ;
 
 namespace modbus_test {
 
+// A program and its arguments as posix_spawn takes them: the words, and a null-terminated
+// array pointing into them.
+class SpawnWords {
+public:
+    SpawnWords(const QString& program, const QStringList& arguments) : m_words{program.toStdString()}
+    {
+        for (const QString& argument : arguments)
+            m_words.push_back(argument.toStdString());
+        for (std::string& word : m_words)
+            m_argv.push_back(word.data());
+        m_argv.push_back(nullptr);
+    }
+    SpawnWords(const SpawnWords&) = delete;
+    SpawnWords& operator=(const SpawnWords&) = delete;
+
+    const char* Program() const { return m_words.front().c_str(); }
+    char* const* Argv() const { return m_argv.data(); }
+
+private:
+    std::vector<std::string> m_words;
+    std::vector<char*> m_argv;
+};
+
 class ChildProcess {
 public:
     ChildProcess(const QString& program, const QStringList& arguments)
@@ -38,14 +61,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-        std::vector<std::string> words{program.toStdString()};
-        for (const QString& argument : arguments)
-            words.push_back(argument.toStdString());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, words[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        const SpawnWords words(program, arguments);
+        if (::posix_spawn(&m_pid, words.Program(), &actions, nullptr, words.Argv(), environ) != 0)
             m_pid = 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);

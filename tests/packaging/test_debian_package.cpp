@@ -43,7 +43,7 @@ TEST(DebianPackage, InstallsAProgramThatFindsItsLanguageFiles)
 
     const QString fields = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), package, QStringLiteral("Depends")});
     // pugixml is linked in, so it is not among them.
-    for (const char* dependency : {"libqt6widgets6", "qt6-qpa-plugins", "libqt6svg6", "fonts-noto-cjk"})
+    for (const char* dependency : {"libqt6widgets6", "qt6-qpa-plugins", "libqt6svg6", "qt6-translations-l10n", "fonts-noto-cjk"})
         EXPECT_TRUE(fields.contains(QString::fromUtf8(dependency))) << dependency << " missing from: " << fields.toStdString();
 
     const QString root = QDir(work.path()).filePath(QStringLiteral("root"));

@@ -175,7 +175,7 @@ QString DeviceMessage(const Device& device)
     const CWriteDeviceTask& write = device.write->GetWrite();
     if (device.result == DeviceResult::Failed || device.result == DeviceResult::Interrupted) {
         if (write.GetOutcome() != CDeviceTask::Outcome::Completed)
-            message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + WriteStateReport(write);
+            message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + write.GetWriteState().Report();
     }
     return message;
 }

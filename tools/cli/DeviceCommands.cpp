@@ -104,7 +104,7 @@ int RunWrite(CCommandLine& line)
         RunTransfer(task, client, "downloading");
     } catch (const CCommandFailure& failure) {
         // However the write ended early, the user must learn what state the device is in.
-        throw CCommandFailure(failure.Code(), JoinLines(failure.Message(), WriteStateReport(task)));
+        throw CCommandFailure(failure.Code(), JoinLines(failure.Message(), task.GetWriteState().Report()));
     }
     return ExitSuccess;
 }

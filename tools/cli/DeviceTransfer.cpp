@@ -6,8 +6,8 @@
 #include "ConnectionOptions.h"
 #include "DirectConnection.h"
 
+#include "app/AttemptFailureText.h"
 #include "app/CDeviceTask.h"
-#include "app/CWriteDeviceTask.h"
 #include "foundation/CPrivateException.h"
 #include "modbus/CModbusInterface.h"
 
@@ -31,8 +31,15 @@ void RunTransfer(CDeviceTask& task, CModbusInterface& client, const char* progre
         client.Cancel();
     });
     CProgressLine progress(progressKey);
-    const DeviceTaskControl control{[&](double fraction) { progress.SetProgress(fraction); },
-                                    [&] { return cancel.load(); }};
+    const DeviceTaskControl control{[&](double fraction) {
+                                        // An answer came: the attempts are over.
+                                        progress.SetNote(QString());
+                                        progress.SetProgress(fraction);
+                                    },
+                                    [&] { return cancel.load(); },
+                                    [&](const CModbusInterface::AttemptFailure& failure) {
+                                        progress.SetNote(AttemptFailureText(failure));
+                                    }};
     switch (task.Run(control)) {
     case CDeviceTask::Outcome::Completed:
         return;
@@ -42,12 +49,4 @@ void RunTransfer(CDeviceTask& task, CModbusInterface& client, const char* progre
         // Interrupted: like a cancelled command of the program, nothing to report.
         throw CCommandFailure(ExitDevice, QString());
     }
-}
-
-QString WriteStateReport(const CWriteDeviceTask& task)
-{
-    QString report = CPrivateException::ComposeMessage("cli.written", {task.GetWrittenCount(), task.GetParameterCount()});
-    if (task.IsLeftInWriteMode())
-        report += u'\n' + CPrivateException::ComposeMessage("cli.writemode", {});
-    return report;
 }

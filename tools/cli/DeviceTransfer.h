@@ -14,9 +14,3 @@ void ConnectClient(const CCommandLine& line, CModbusInterface& client);
 // Runs the task. A failure is thrown as the program reports it after a device command
 // ("comerr", ExitDevice); an interrupt as ExitDevice without a message.
 void RunTransfer(CDeviceTask& task, CModbusInterface& client, const char* progressKey);
-
-class CWriteDeviceTask;
-class QString;
-
-// How far an unfinished write got: the parameters written, and the write mode it left behind.
-QString WriteStateReport(const CWriteDeviceTask& task);

@@ -3,10 +3,12 @@
 // commands, the model chooser and the parameter list of the current parameter set. It wires
 // these widgets to the core: model creation, configuration files, the display language, and
 // the device read and write, which run as tasks on the background executor behind the
-// progress window.
+// progress window. Before an action replaces values the user could not get back, it asks.
 
 #include "app/CAppSettings.h"
 #include "app/CDeviceTask.h"
+#include "app/CQtTranslation.h"
+#include "app/CSetDocument.h"
 #include "app/TransferOutcome.h"
 #include "connection/CObserverProxyUI.h"
 #include "connection/CSimpleFunctor.h"
@@ -19,16 +21,18 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
-#include <optional>
 
 class CDevInterface;
 class CException;
 class CParameterListCtrl;
 class CProgressDialog;
 class CStatusStrip;
+class CWriteDeviceTask;
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -65,6 +69,8 @@ public:
     bool ConnectDevice();
 
     const std::shared_ptr<CDevInterface>& GetCurrentSet() const { return m_currentSet; }
+    // Where the current set came from, and whether it was changed since.
+    const CSetDocument& GetDocument() const { return m_document; }
     const CAppSettings& GetSettings() const { return m_settings; }
     // The client of the device commands, with the settings of the last connect step.
     const CModbusInterface& GetClient() const { return m_client; }
@@ -92,29 +98,50 @@ private:
     void RebuildUi();
     void FillModelCombo();
     void SizeCommandButtons();
+    // The width of the six buttons side by side, each as wide as the widest text needs.
+    int ToolbarWidth() const;
     void OnCommand(int command);
     void OnModelChosen(int position);
+    // Asks before the model chosen at `position` replaces the current set; true to go on.
+    bool ConfirmModelChoice(int position);
+    // When the current set holds changes neither saved nor written: asks whether to save them
+    // first (`question`), and saves them on Save. False when the user cancelled, or the save
+    // did not happen; the action must not go on then.
+    bool ConfirmDropChanges(const QString& question);
     void OnReadDevice();
     void OnWriteDevice();
+    // After a write that did not complete and changed the device: what the device now holds
+    // and what to do, with the error that stopped it, if any.
+    void ShowUnfinishedWrite(const CWriteDeviceTask& write);
     // The connect step, then the monitor window on the window's client while this window is
     // hidden.
     void OnMonitor();
     // Runs `transfer` on the executor while the progress window shows it in `mode`; returns
-    // when the transfer has ended, and shows its outcome in the status strip.
-    void RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode);
+    // how it ended once it has. A write's Cancel asks first.
+    TransferOutcome RunTransfer(std::unique_ptr<CDeviceTask> transfer, int mode);
     // Worker thread: the body of the device task.
     void DeviceTask();
     // After the progress window has closed: the "comerr" message of a failed transfer.
     void ShowCommunicationError();
-    void OnSaveFile();
+    // The save command, also run from the question before changes are dropped: checks the set,
+    // asks for a file and saves it; errors are shown here. False when nothing was saved.
+    bool SaveToFile();
     void OnOpenFile();
     void OnSwitchLanguage();
     void OnLanguageTimer();
     // The file chosen in the save or open dialog; empty when the user cancelled.
     QString AskFileName(bool save);
     void ShowCurrentSet();
+    // The title (origin and modified mark) for the current set.
+    void ShowDocumentState();
+    // The status strip's line; `text` composes it in the display language of the moment, and
+    // again after a change of language. Empty: no line.
+    void ShowStatus(std::function<QString()> text);
+    // The display name of the current set's model.
+    QString CurrentModelName() const;
 
     CAppSettings m_settings;
+    CQtTranslation m_qtTranslation;
     // Brings the device task's completion to the user-interface thread.
     CObserverProxyUI m_proxy;
     CModbusInterface m_client;
@@ -128,6 +155,10 @@ private:
     std::unique_ptr<CProgressDialog> m_progress;
     QTimer m_languageTimer;
     std::shared_ptr<CDevInterface> m_currentSet;
+    CSetDocument m_document;
+    // The title without the set's part: the language's title, or the product and version.
+    QString m_baseTitle;
+    QScrollArea* m_toolbarScroll;
     QWidget* m_toolbarBand;
     std::array<QToolButton*, kCommandCount> m_commandButtons{};
     CParameterListCtrl* m_list;
@@ -135,7 +166,9 @@ private:
     QComboBox* m_modelCombo;
     CStatusStrip* m_statusStrip;
     // What the status strip tells, kept to be told again after a change of language.
-    std::optional<TransferOutcome> m_lastOutcome;
+    std::function<QString()> m_statusText;
+    // The chooser's position of the model shown, to go back to when a choice is cancelled.
+    int m_shownModel = 0;
     bool m_sized = false;
     bool m_shown = false;
 };

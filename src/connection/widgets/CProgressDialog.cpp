@@ -3,6 +3,7 @@
 #include "foundation/CResourceDatabase.h"
 #include "widgets/CDialogUnits.h"
 #include "widgets/DialogTexts.h"
+#include "widgets/Question.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -25,10 +26,13 @@ CProgressDialog::CProgressDialog(QWidget* parent)
     : QDialog(parent),
       m_text(WithControlId(new QLabel(this), kTextId)),
       m_bar(WithControlId(new QProgressBar(this), kBarId)),
+      m_note(new QLabel(this)),
       m_cancelButton(WithControlId(new QPushButton(QStringLiteral("Cancel"), this), kCancelId))
 {
     setWindowTitle(QStringLiteral("Progress"));
     m_bar->setTextVisible(false);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setWordWrap(true);
     // The window has no default button: Enter must not reach Cancel by accident.
     m_cancelButton->setAutoDefault(false);
     m_cancelButton->setDefault(false);
@@ -40,6 +44,7 @@ CProgressDialog::CProgressDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addWidget(m_bar);
+    layout->addWidget(m_note);
     layout->addLayout(buttons);
     Initialize();
 }
@@ -54,7 +59,11 @@ void CProgressDialog::Initialize()
     m_text->setText(database.GetMessageText(m_mode == kWriting ? u"downloading" : u"uploading"));
     m_bar->setRange(0, kRange);
     m_bar->setValue(0);
-    setMinimumWidth(CDialogUnits(QFontMetrics(font())).Across(kWidthUnits));
+    m_note->clear();
+    const QFontMetrics metrics(font());
+    setMinimumWidth(CDialogUnits(metrics).Across(kWidthUnits));
+    // Room for a note of two lines, so that the window does not jump when one comes.
+    m_note->setMinimumHeight(metrics.lineSpacing() * 2);
 }
 
 int CProgressDialog::RunModal(int mode)
@@ -82,8 +91,21 @@ void CProgressDialog::SetProgress(double fraction)
         Qt::AutoConnection);
 }
 
+void CProgressDialog::SetNote(const QString& text)
+{
+    QMetaObject::invokeMethod(m_note, [note = m_note, text] { note->setText(text); }, Qt::AutoConnection);
+}
+
+QString CProgressDialog::GetNote() const
+{
+    return m_note->text();
+}
+
 void CProgressDialog::EndProgress()
 {
+    // The question whether to stop is moot once the work has ended.
+    for (QMessageBox* question : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+        question->reject();
     QDialog::reject();
 }
 
@@ -93,6 +115,10 @@ void CProgressDialog::accept()
 
 void CProgressDialog::reject()
 {
+    if (!m_cancel && !m_cancelQuestion.isEmpty()
+        && AskUser(this, m_cancelQuestion, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Warning)
+               != QMessageBox::Yes)
+        return;
     m_cancel = true;
     Notify();
 }
