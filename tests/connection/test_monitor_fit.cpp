@@ -110,10 +110,12 @@ void ExpectFitsItsScreen(CMonitorDialog& window, bool roomForEverything)
             scroll->ensureWidgetVisible(control, 0, 0);
         const QRect shown(control->mapTo(&view, QPoint(0, 0)), control->size());
         const QRect area = view.rect();
-        if (control->width() <= area.width())
+        if (control->width() <= area.width()) {
             EXPECT_TRUE(shown.left() >= area.left() && shown.right() <= area.right()) << Describe(*control);
-        if (control->height() <= area.height())
+        }
+        if (control->height() <= area.height()) {
             EXPECT_TRUE(shown.top() >= area.top() && shown.bottom() <= area.bottom()) << Describe(*control);
+        }
     }
     // So does moving the focus with Tab, through every control from the list on.
     window.GetList().setFocus();
@@ -125,8 +127,9 @@ void ExpectFitsItsScreen(CMonitorDialog& window, bool roomForEverything)
             continue;
         const QRect shown(focus->mapTo(&view, QPoint(0, 0)), focus->size());
         EXPECT_TRUE(view.rect().intersects(shown)) << Describe(*focus);
-        if (focus->width() <= view.width() && focus->height() <= view.height())
+        if (focus->width() <= view.width() && focus->height() <= view.height()) {
             EXPECT_TRUE(view.rect().contains(shown)) << Describe(*focus);
+        }
     }
 
     if (roomForEverything && scroll) {
