@@ -26,6 +26,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, path.c_str(), O_RDWR | O_NOCTTY, 0);
+        // Not the test's own output: a test that dies would leave the program holding the pipe
+        // that the test runner reads to its end.
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         char program[] = "sleep";
         char seconds[] = "300";
         char* const arguments[] = {program, seconds, nullptr};

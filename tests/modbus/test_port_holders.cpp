@@ -55,7 +55,8 @@ TEST(PortHolders, FindsTheProgramsThatHoldTheDeviceThroughItsPathOrALink)
     HoldingProcess second(pty.path);
     ASSERT_GT(first.Pid(), 0);
     ASSERT_GT(second.Pid(), 0);
-    const auto [low, high] = std::minmax(first.Pid(), second.Pid());
+    // The list form returns values: the pair form would refer to the temporaries Pid() returned.
+    const auto [low, high] = std::minmax({first.Pid(), second.Pid()});
     const std::vector<std::pair<std::int64_t, QString>> expected{{low, QStringLiteral("sleep")},
                                                                   {high, QStringLiteral("sleep")}};
     EXPECT_EQ(Listed(CPortHolders::Find(pty.path)), expected);
